@@ -1,0 +1,338 @@
+#include "demo/getcommand.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <strings.h>
+
+namespace {
+
+bool is_token_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_number_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Numbers are read the same whatever locale the process runs in.
+locale_t c_locale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return locale;
+}
+
+// Reads one decimal float at `text` (after leading whitespace). Returns where the number ends,
+// or `text` itself when there is no number.
+const char* scan_float(const char* text, double* value)
+{
+    const char* p = text;
+    while (is_number_space(*p))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digits = p;
+    while (is_digit(*p))
+        ++p;
+    bool any_digit = p > digits;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (is_digit(*p))
+            ++p;
+        any_digit = any_digit || p > fraction;
+    }
+    if (!any_digit)
+        return text;
+    if (*p == 'e' || *p == 'E') {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (is_digit(*exponent)) {
+            p = exponent;
+            while (is_digit(*p))
+                ++p;
+        }
+    }
+    // Only the decimal form counts, so the conversion sees a copy that ends where it does.
+    char number[getcommand_c::token_capacity];
+    const size_t length = static_cast<size_t>(p - start) < sizeof number - 1 ? static_cast<size_t>(p - start)
+                                                                             : sizeof number - 1;
+    std::memcpy(number, start, length);
+    number[length] = '\0';
+    *value = strtod_l(number, nullptr, c_locale());
+    return p;
+}
+
+bool same_name(const char* a, const char* b) { return b && strcasecmp(a, b) == 0; }
+
+} // namespace
+
+int32_t text_to_int(const char* text)
+{
+    const char* p = text;
+    while (is_number_space(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    // No overflow check: the value wraps as 32-bit arithmetic does.
+    uint32_t value = 0;
+    while (is_digit(*p))
+        value = value * 10u + static_cast<uint32_t>(*p++ - '0');
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+float text_to_float(const char* text)
+{
+    double value = 0.0;
+    scan_float(text, &value);
+    return static_cast<float>(value);
+}
+
+unsigned text_to_floats(const char* text, float* out, unsigned count)
+{
+    char limited[getcommand_c::token_capacity];
+    std::strncpy(limited, text, sizeof limited - 1);
+    limited[sizeof limited - 1] = '\0';
+
+    const char* p = limited;
+    unsigned read = 0;
+    while (read < count) {
+        double value = 0.0;
+        const char* after = scan_float(p, &value);
+        if (after == p)
+            break;
+        out[read++] = static_cast<float>(value);
+        p = after;
+    }
+    return read;
+}
+
+getcommand_c::getcommand_c(const char* file_name) : error_c("SCRIPT", file_name) {}
+
+void getcommand_c::tokenize(const char* line)
+{
+    token_count = 0;
+    positional_count = 0;
+    named_mask = 0;
+    const char* p = line;
+    for (;;) {
+        while (is_token_space(*p))
+            ++p;
+        if (!*p)
+            break;
+        if (token_count == max_tokens)
+            fatal("Out of parameter buffer!");
+
+        char* token = params[token_count];
+        unsigned length = 0;
+        auto put = [&](char c) {
+            if (length < token_capacity - 1)
+                token[length++] = c;
+        };
+        while (*p && !is_token_space(*p)) {
+            if (*p == '"') {
+                for (++p; *p && *p != '"'; ++p)
+                    put(*p);
+                if (*p)
+                    ++p;
+            } else if (*p == '{') {
+                ++p;
+                while (is_token_space(*p))
+                    ++p;
+                while (*p && *p != '}') {
+                    if (is_token_space(*p)) {
+                        while (is_token_space(*p))
+                            ++p;
+                        put(' ');
+                    } else {
+                        put(*p++);
+                    }
+                }
+                if (*p)
+                    ++p;
+            } else {
+                put(*p++);
+            }
+        }
+        token[length] = '\0';
+
+        char* name = names[token_count];
+        const char* equals = static_cast<const char*>(std::memchr(token, '=', length));
+        if (equals) {
+            named_mask |= 1u << token_count;
+            size_t name_length = static_cast<size_t>(equals - token);
+            if (name_length > name_capacity - 1)
+                name_length = name_capacity - 1;
+            std::memcpy(name, token, name_length);
+            name[name_length] = '\0';
+        } else {
+            name[0] = '\0';
+            ++positional_count;
+        }
+        ++token_count;
+    }
+}
+
+const char* getcommand_c::find(int position) const
+{
+    if (position < 0)
+        return nullptr;
+    int seen = 0;
+    for (unsigned i = 0; i < token_count; ++i) {
+        if (is_named(i))
+            continue;
+        if (seen++ == position)
+            return params[i];
+    }
+    return nullptr;
+}
+
+const char* getcommand_c::find(const char* name) const { return find(name, nullptr); }
+
+const char* getcommand_c::find(const char* name, const char* short_name) const
+{
+    for (unsigned i = 0; i < token_count; ++i) {
+        // A token that begins with '=' has no name any lookup could give.
+        if (!is_named(i) || !names[i][0])
+            continue;
+        if (same_name(names[i], name) || same_name(names[i], short_name))
+            return std::strchr(params[i], '=') + 1;
+    }
+    return nullptr;
+}
+
+const char* getcommand_c::require(int position) const
+{
+    const char* value = find(position);
+    if (!value)
+        fatal(token_count > 0 ? params[0] : nullptr, "Invalid number of parameters!");
+    return value;
+}
+
+const char* getcommand_c::require(const char* name, const char* short_name) const
+{
+    const char* value = find(name, short_name);
+    if (!value)
+        fatal(name, "Parameter not found!");
+    return value;
+}
+
+const char* getcommand_c::get_string(int position) const { return require(position); }
+const char* getcommand_c::get_string(const char* name) const { return require(name, nullptr); }
+const char* getcommand_c::get_string(const char* name, const char* short_name) const
+{
+    return require(name, short_name);
+}
+const char* getcommand_c::get_string(int position, const char* def) const
+{
+    const char* value = find(position);
+    return value ? value : def;
+}
+const char* getcommand_c::get_string(const char* name, const char* short_name, const char* def) const
+{
+    const char* value = find(name, short_name);
+    return value ? value : def;
+}
+
+int32_t getcommand_c::get_int(int position) const { return text_to_int(require(position)); }
+int32_t getcommand_c::get_int(const char* name) const { return text_to_int(require(name, nullptr)); }
+int32_t getcommand_c::get_int(const char* name, const char* short_name) const
+{
+    return text_to_int(require(name, short_name));
+}
+int32_t getcommand_c::get_int(int position, int32_t def) const
+{
+    const char* value = find(position);
+    return value ? text_to_int(value) : def;
+}
+int32_t getcommand_c::get_int(const char* name, int32_t def) const { return get_int(name, nullptr, def); }
+int32_t getcommand_c::get_int(const char* name, const char* short_name, int32_t def) const
+{
+    const char* value = find(name, short_name);
+    return value ? text_to_int(value) : def;
+}
+
+float getcommand_c::get_float(int position) const { return text_to_float(require(position)); }
+float getcommand_c::get_float(const char* name) const { return text_to_float(require(name, nullptr)); }
+float getcommand_c::get_float(const char* name, const char* short_name) const
+{
+    return text_to_float(require(name, short_name));
+}
+float getcommand_c::get_float(int position, float def) const
+{
+    const char* value = find(position);
+    return value ? text_to_float(value) : def;
+}
+float getcommand_c::get_float(const char* name, float def) const { return get_float(name, nullptr, def); }
+float getcommand_c::get_float(const char* name, const char* short_name, float def) const
+{
+    const char* value = find(name, short_name);
+    return value ? text_to_float(value) : def;
+}
+
+namespace {
+
+// The three or four float components of the value types, in order.
+float* components(color_c& c) { return &c.r; }
+float* components(vec3_c& v) { return &v.x; }
+float* components(vec4_t& v) { return v.data(); }
+constexpr unsigned component_count(const color_c&) { return 3; }
+constexpr unsigned component_count(const vec3_c&) { return 3; }
+constexpr unsigned component_count(const vec4_t&) { return 4; }
+
+template <typename T> void read_into(const char* text, T* out)
+{
+    static_assert(sizeof(T) == sizeof(float) * component_count(T{}), "components must be packed floats");
+    text_to_floats(text, components(*out), component_count(*out));
+}
+
+// The forms with a default read into a zeroed value, so components the text does not give are 0.
+template <typename T> T read_or(const char* text, const T& def)
+{
+    if (!text)
+        return def;
+    T value{};
+    read_into(text, &value);
+    return value;
+}
+
+} // namespace
+
+void getcommand_c::get_color(int position, color_c* out) const { read_into(require(position), out); }
+void getcommand_c::get_color(const char* name, color_c* out) const { read_into(require(name, nullptr), out); }
+void getcommand_c::get_color(const char* name, const char* short_name, color_c* out) const
+{
+    read_into(require(name, short_name), out);
+}
+color_c getcommand_c::get_color(int position, const color_c& def) const { return read_or(find(position), def); }
+color_c getcommand_c::get_color(const char* name, const color_c& def) const { return read_or(find(name), def); }
+color_c getcommand_c::get_color(const char* name, const char* short_name, const color_c& def) const
+{
+    return read_or(find(name, short_name), def);
+}
+
+void getcommand_c::get_vec3(int position, vec3_c* out) const { read_into(require(position), out); }
+void getcommand_c::get_vec3(const char* name, vec3_c* out) const { read_into(require(name, nullptr), out); }
+void getcommand_c::get_vec3(const char* name, const char* short_name, vec3_c* out) const
+{
+    read_into(require(name, short_name), out);
+}
+vec3_c getcommand_c::get_vec3(int position, const vec3_c& def) const { return read_or(find(position), def); }
+vec3_c getcommand_c::get_vec3(const char* name, const vec3_c& def) const { return read_or(find(name), def); }
+vec3_c getcommand_c::get_vec3(const char* name, const char* short_name, const vec3_c& def) const
+{
+    return read_or(find(name, short_name), def);
+}
+
+void getcommand_c::get_vec4(int position, vec4_t* out) const { read_into(require(position), out); }
+void getcommand_c::get_vec4(const char* name, vec4_t* out) const { read_into(require(name, nullptr), out); }
+void getcommand_c::get_vec4(const char* name, const char* short_name, vec4_t* out) const
+{
+    read_into(require(name, short_name), out);
+}
+vec4_t getcommand_c::get_vec4(int position, const vec4_t& def) const { return read_or(find(position), def); }
+vec4_t getcommand_c::get_vec4(const char* name, const vec4_t& def) const { return read_or(find(name), def); }
+vec4_t getcommand_c::get_vec4(const char* name, const char* short_name, const vec4_t& def) const
+{
+    return read_or(find(name, short_name), def);
+}

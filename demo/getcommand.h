@@ -1,0 +1,93 @@
+// One command of a script: at most 32 tokens, the first being the command's name, the others
+// positional words or NAME=value pairs, read through typed getters. Reading a command allocates
+// nothing: tokens and names live in fixed slots reused for every command, so a text a getter
+// returns is valid only until the next command is read.
+#pragma once
+
+#include "demo/error.h"
+#include "render/color.h"
+#include "scene/vec3.h"
+
+#include <array>
+#include <cstdint>
+
+using vec4_t = std::array<float, 4>;
+
+class getcommand_c : public error_c {
+public:
+    static constexpr unsigned max_tokens = 32;
+    static constexpr unsigned token_capacity = 256;  // a longer token is cut to 255 characters
+    static constexpr unsigned name_capacity = 32;    // a longer name is cut to 31 characters
+
+    explicit getcommand_c(const char* file_name);
+
+    const char* find(int position) const;
+    const char* find(const char* name) const;
+    const char* find(const char* name, const char* short_name) const;
+
+    // Required forms stop with a fatal report when the parameter is absent; the others give the default.
+    const char* get_string(int position) const;
+    const char* get_string(const char* name) const;
+    const char* get_string(const char* name, const char* short_name) const;
+    const char* get_string(int position, const char* def) const;
+    const char* get_string(const char* name, const char* short_name, const char* def) const;
+
+    int32_t get_int(int position) const;
+    int32_t get_int(const char* name) const;
+    int32_t get_int(const char* name, const char* short_name) const;
+    int32_t get_int(int position, int32_t def) const;
+    int32_t get_int(const char* name, int32_t def) const;
+    int32_t get_int(const char* name, const char* short_name, int32_t def) const;
+
+    float get_float(int position) const;
+    float get_float(const char* name) const;
+    float get_float(const char* name, const char* short_name) const;
+    float get_float(int position, float def) const;
+    float get_float(const char* name, float def) const;
+    float get_float(const char* name, const char* short_name, float def) const;
+
+    // The required forms read straight into `out`: components the text does not give keep their value.
+    // The forms with a default start from zero, so components the text does not give are 0.
+    void get_color(int position, color_c* out) const;
+    void get_color(const char* name, color_c* out) const;
+    void get_color(const char* name, const char* short_name, color_c* out) const;
+    color_c get_color(int position, const color_c& def) const;
+    color_c get_color(const char* name, const color_c& def) const;
+    color_c get_color(const char* name, const char* short_name, const color_c& def) const;
+
+    void get_vec3(int position, vec3_c* out) const;
+    void get_vec3(const char* name, vec3_c* out) const;
+    void get_vec3(const char* name, const char* short_name, vec3_c* out) const;
+    vec3_c get_vec3(int position, const vec3_c& def) const;
+    vec3_c get_vec3(const char* name, const vec3_c& def) const;
+    vec3_c get_vec3(const char* name, const char* short_name, const vec3_c& def) const;
+
+    void get_vec4(int position, vec4_t* out) const;
+    void get_vec4(const char* name, vec4_t* out) const;
+    void get_vec4(const char* name, const char* short_name, vec4_t* out) const;
+    vec4_t get_vec4(int position, const vec4_t& def) const;
+    vec4_t get_vec4(const char* name, const vec4_t& def) const;
+    vec4_t get_vec4(const char* name, const char* short_name, const vec4_t& def) const;
+
+    // Tokenises one logical line (comments already cut) into the slots.
+    void tokenize(const char* line);
+
+    unsigned token_count = 0;
+    unsigned positional_count = 0;
+    char params[max_tokens][token_capacity] = {};
+    char names[max_tokens][name_capacity] = {};
+
+private:
+    bool is_named(unsigned token) const { return named_mask & (1u << token); }
+    const char* require(int position) const;
+    const char* require(const char* name, const char* short_name) const;
+
+    uint32_t named_mask = 0;  // bit i: token i holds an '=', whether or not its name is usable
+};
+
+// The conversions the getters use, for readers that take numbers from other texts.
+int32_t text_to_int(const char* text);
+float text_to_float(const char* text);
+// Reads up to `count` whitespace-separated floats into `out`, stopping at the first word that is
+// not a number; returns how many were read.
+unsigned text_to_floats(const char* text, float* out, unsigned count);

@@ -1,0 +1,40 @@
+#include "fshell/fsfile.h"
+
+#include "demo/error.h"
+#include "fshell/illaccess.h"
+#include "fshell/push_dir.h"
+
+#include <cstdlib>
+
+fsfile_c::fsfile_c(const char* given) : name(current_dir())
+{
+    name += given;
+    for (char& c : name)
+        if (c == '/')
+            c = '\\';
+}
+
+ifsfile_c::ifsfile_c(const char* given) : fsfile_c(given)
+{
+    size = current_access()->size(name.c_str());
+    if (size < 0)
+        fatal("FSHELL", name.c_str(), "Unable to read file!");
+    // malloc, not new: a size the system cannot give is this file's report, not the process's.
+    data = static_cast<unsigned char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
+    if (!data)
+        fatal("FSHELL", name.c_str(), "Out of memory!");
+    current_access()->read(name.c_str(), data, size);
+}
+
+ifsfile_c::~ifsfile_c() { std::free(data); }
+
+ifsstream_c::bytes_buffer_c::bytes_buffer_c(unsigned char* data, int32_t size)
+{
+    char* begin = reinterpret_cast<char*>(data);
+    setg(begin, begin, begin + size);
+}
+
+ifsstream_c::ifsstream_c(const char* given) : ifsfile_c(given), std::istream(nullptr), bytes(data, size)
+{
+    rdbuf(&bytes);
+}

@@ -1,0 +1,21 @@
+// The input access: where the file layer gets a file's size and bytes. This class itself reads
+// disk files; the archive reader derives from it and takes over while it is open.
+#pragma once
+
+#include <cstdint>
+
+class illaccess_c {
+public:
+    illaccess_c() = default;
+    virtual ~illaccess_c() = default;
+    illaccess_c(const illaccess_c&) = delete;
+    illaccess_c& operator=(const illaccess_c&) = delete;
+
+    virtual int32_t size(const char* name);
+    virtual int32_t read(const char* name, void* buffer, int32_t capacity);
+};
+
+// The current input access: the built-in disk access until something replaces it.
+illaccess_c* current_access();
+// Makes `access` current (none restores the disk access) and returns the one that was current.
+illaccess_c* set_current_access(illaccess_c* access);

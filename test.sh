@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, builds a normal and a sanitized configuration,
+# and runs every test of both.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/packages.sh
+ensure_packages "${KESTO_BUILD_PACKAGES[@]}"
+
+jobs=$(nproc)
+status=0
+build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DKESTO_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for dir in build build-asan; do
+    echo "== tests in $dir"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+done
+exit $status

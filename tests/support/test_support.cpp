@@ -1,0 +1,80 @@
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct fatal_thrown_s {
+    fatal_report_s report;
+};
+
+[[noreturn]] void throw_fatal() { throw fatal_thrown_s{take_fatal_report()}; }
+
+} // namespace
+
+fatal_report_s catch_fatal(const std::function<void()>& body)
+{
+    const fatal_handler_t previous = set_fatal_handler(throw_fatal);
+    try {
+        body();
+    } catch (const fatal_thrown_s& thrown) {
+        set_fatal_handler(previous);
+        return thrown.report;
+    } catch (...) {
+        set_fatal_handler(previous);
+        throw;
+    }
+    set_fatal_handler(previous);
+    ADD_FAILURE() << "expected a fatal report, but the code returned";
+    return {};
+}
+
+scratch_dir_c::scratch_dir_c()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kesto-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch directory");
+    root = pattern;
+}
+
+scratch_dir_c::~scratch_dir_c()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+std::filesystem::path scratch_dir_c::write(const std::string& name, const std::string& bytes) const
+{
+    const std::filesystem::path file = root / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
+working_dir_c::working_dir_c(const std::filesystem::path& dir) : previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(dir);
+}
+
+working_dir_c::~working_dir_c() { std::filesystem::current_path(previous); }
+
+std::filesystem::path test_data(const std::string& name) { return std::filesystem::path(KESTO_TEST_DATA) / name; }
+
+std::filesystem::path shared_test_data(const std::string& name)
+{
+    return std::filesystem::path(KESTO_SHARED_TESTDATA) / name;
+}
+
+bool have_shared_test_data() { return std::filesystem::is_directory(KESTO_SHARED_TESTDATA); }
+
+std::string read_whole_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}

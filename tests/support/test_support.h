@@ -1,0 +1,50 @@
+// What every test suite shares: fatal reports caught in-process, scratch directories, test data.
+#pragma once
+
+#include "demo/error.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Runs `body`, which must end in a fatal report, and returns that report. A body that returns
+// normally fails the test and yields an empty report.
+fatal_report_s catch_fatal(const std::function<void()>& body);
+
+#define EXPECT_FATAL(statement, module_, object_, message_)                                  \
+    do {                                                                                    \
+        const fatal_report_s kesto_report = catch_fatal([&] { statement; });                 \
+        EXPECT_EQ(kesto_report.module, module_);                                            \
+        EXPECT_EQ(kesto_report.object, object_);                                            \
+        EXPECT_EQ(kesto_report.message, message_);                                          \
+    } while (0)
+
+// A fresh directory, removed with everything in it when the object goes.
+class scratch_dir_c {
+public:
+    scratch_dir_c();
+    ~scratch_dir_c();
+    const std::filesystem::path& path() const { return root; }
+    // Writes `bytes` to `name` below the directory, creating folders as needed; returns the path.
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path root;
+};
+
+// Makes `dir` the process's working directory for the object's life.
+class working_dir_c {
+public:
+    explicit working_dir_c(const std::filesystem::path& dir);
+    ~working_dir_c();
+
+private:
+    std::filesystem::path previous;
+};
+
+// Our own small fixtures, and the real files of the shared test data (empty when that folder is absent).
+std::filesystem::path test_data(const std::string& name);
+std::filesystem::path shared_test_data(const std::string& name);
+bool have_shared_test_data();
+
+std::string read_whole_file(const std::filesystem::path& path);

@@ -1,0 +1,22 @@
+# Sourced by the project's commands: installs the Debian packages that are missing, with no prompts.
+# Usage: ensure_packages NAME...
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# What building and testing the engine needs.
+KESTO_BUILD_PACKAGES=(
+    cmake ninja-build g++ clang pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev
+)
