@@ -11,6 +11,18 @@ bool is_token_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 
 bool is_number_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Characters that end a plain run inside a token: whitespace, quotes, braces and the terminator.
+constexpr struct plain_table_s {
+    bool plain[256] = {};
+    constexpr plain_table_s()
+    {
+        for (int c = 1; c < 256; ++c)
+            plain[c] = c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '{';
+    }
+} plain_table;
+
+bool is_plain(char c) { return plain_table.plain[static_cast<unsigned char>(c)]; }
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Numbers are read the same whatever locale the process runs in.
@@ -151,7 +163,14 @@ void getcommand_c::tokenize(const char* line)
                 if (*p)
                     ++p;
             } else {
-                put(*p++);
+                // A run of plain characters is copied at once.
+                const char* run = p;
+                while (is_plain(*p))
+                    ++p;
+                const size_t count = static_cast<size_t>(p - run);
+                const size_t room = token_capacity - 1 - length;
+                std::memcpy(token + length, run, count < room ? count : room);
+                length += static_cast<unsigned>(count < room ? count : room);
             }
         }
         token[length] = '\0';

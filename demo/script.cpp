@@ -9,6 +9,15 @@ char line_buffer[script_c::line_capacity + 1];
 
 bool is_join_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Bytes past the line buffer's capacity are read and dropped.
+template <typename T> void append(char* line, unsigned& length, const T* from, const T* to)
+{
+    const size_t room = script_c::line_capacity - length;
+    const size_t count = static_cast<size_t>(to - from) < room ? static_cast<size_t>(to - from) : room;
+    std::memcpy(line + length, from, count);
+    length += static_cast<unsigned>(count);
+}
+
 } // namespace
 
 script_c::script_c(const char* file_name) : getcommand_c(nullptr), name(file_name)
@@ -32,22 +41,18 @@ const char* script_c::read_command()
         // One logical line: physical lines joined by a backslash that only whitespace follows.
         unsigned length = 0;
         while (cursor < end) {
-            const unsigned char c = *cursor++;
-            if (c == '\n')
+            const unsigned char* feed = static_cast<const unsigned char*>(std::memchr(cursor, '\n', end - cursor));
+            const unsigned char* stop = feed ? feed : end;
+            const unsigned char* last = stop;
+            while (last > cursor && is_join_space(last[-1]))
+                --last;
+            const bool joins = feed && last > cursor && last[-1] == '\\';
+            const unsigned char* copy_end = joins ? last - 1 : stop;
+            append(line_buffer, length, cursor, copy_end);
+            cursor = feed ? feed + 1 : end;
+            if (!joins)
                 break;
-            if (c == '\\') {
-                const unsigned char* after = cursor;
-                while (after < end && is_join_space(*after))
-                    ++after;
-                if (after < end && *after == '\n') {
-                    cursor = after + 1;
-                    if (length < line_capacity)
-                        line_buffer[length++] = ' ';
-                    continue;
-                }
-            }
-            if (length < line_capacity)
-                line_buffer[length++] = static_cast<char>(c);
+            append(line_buffer, length, " ", " " + 1);
         }
         line_buffer[length] = '\0';
 

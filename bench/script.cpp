@@ -1,0 +1,127 @@
+// Tokenising a large demo script against the cheapest possible pass over the same bytes: a memchr
+// split into lines. Reports MB/s for both and their ratio.
+#include "demo/script.h"
+#include "fshell/fsfile.h"
+#include "fshell/push_dir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr size_t script_bytes = 20u << 20;
+
+// Typical demo commands: objects, events with named parameters, braces, quotes, comments, waits.
+std::string make_script()
+{
+    static const char* const lines[] = {
+        "AddObject Renderer GL_RENDERER WIDTH=640 HEIGHT=480 COLOR_BITS=32 PACKING=OPTIMAL\n",
+        "Renderer.AddObject Intro SCENE scenes\\intro.scn\n",
+        "Renderer.Intro.AddEvent Play PLAY START=0 END=30 ; the opening\n",
+        "Renderer.AddEvent FadeIn FADE_IN START=0 END=2 COLOR={0 0 0}\n",
+        "Renderer.AddEvent Flash FLASH TIME=12.5 DELAY=0.25 COLOR=\"1 1 1\" // white\n",
+        "Sound.Music.AddEvent Play PLAY START=0 END=180 FILE=music/theme.mp3\n",
+        "WaitFor 12.5\n",
+        "\n",
+        "; a comment line between parts\n",
+    };
+    std::string text = "DEMO\n";
+    for (size_t i = 0; text.size() < script_bytes; ++i)
+        text += lines[i % (sizeof lines / sizeof lines[0])];
+    return text;
+}
+
+struct loaded_script_s {
+    loaded_script_s()
+    {
+        const std::string text = make_script();
+        const auto path = std::filesystem::temp_directory_path() / "kesto-bench-script.dem";
+        std::ofstream(path, std::ios::binary) << text;
+        set_dir(path.parent_path().string().c_str());
+        file = std::make_unique<ifsfile_c>(path.filename().string().c_str());
+        set_dir("");
+        std::filesystem::remove(path);
+    }
+    std::unique_ptr<ifsfile_c> file;
+};
+
+const ifsfile_c& loaded()
+{
+    static loaded_script_s script;
+    return *script.file;
+}
+
+void tokenise_script(benchmark::State& state)
+{
+    const ifsfile_c& file = loaded();
+    size_t commands = 0;
+    for (auto _ : state) {
+        script_c script(file);
+        while (const char* name = script.read_command()) {
+            benchmark::DoNotOptimize(name);
+            ++commands;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
+    state.counters["commands"] = static_cast<double>(commands) / static_cast<double>(state.iterations());
+}
+
+void memchr_line_split(benchmark::State& state)
+{
+    const ifsfile_c& file = loaded();
+    for (auto _ : state) {
+        const unsigned char* p = file.data;
+        const unsigned char* end = file.data + file.size;
+        size_t lines = 0;
+        while (p < end) {
+            const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = feed ? static_cast<const unsigned char*>(feed) + 1 : end;
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
+}
+
+BENCHMARK(tokenise_script)->Unit(benchmark::kMillisecond);
+BENCHMARK(memchr_line_split)->Unit(benchmark::kMillisecond);
+
+// Prints the ratio of the two throughputs after both have run.
+class ratio_reporter_c : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double tokenise = seconds["tokenise_script"];
+        const double split = seconds["memchr_line_split"];
+        if (tokenise > 0 && split > 0)
+            std::printf("script of %zu MB: tokenising runs at %.3f of the memchr line split's throughput "
+                        "(%.1f times slower)\n",
+                        script_bytes >> 20, split / tokenise, tokenise / split);
+    }
+
+private:
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter_c reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
