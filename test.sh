@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds a normal and a sanitized configuration,
-# and runs every test of both.
+# The one test command: installs what is missing, builds a normal configuration with g++ and a
+# sanitized one with clang (so both compilers build it without warnings), and runs every test of both.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
@@ -9,13 +9,13 @@ ensure_packages "${KESTO_BUILD_PACKAGES[@]}"
 jobs=$(nproc)
 status=0
 build() {
-    local dir=$1
-    shift
-    cmake -S . -B "$dir" -G Ninja -DKESTO_WERROR=ON "$@" >/dev/null
+    local dir=$1 compiler=$2
+    shift 2
+    CXX=$compiler cmake -S . -B "$dir" -G Ninja -DKESTO_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON
+build build g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build build-asan clang++ -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -52,7 +52,8 @@ const char* script_c::read_command()
             cursor = feed ? feed + 1 : end;
             if (!joins)
                 break;
-            append(line_buffer, length, " ", " " + 1);
+            static const char joint = ' ';
+            append(line_buffer, length, &joint, &joint + 1);
         }
         line_buffer[length] = '\0';
 

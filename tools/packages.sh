@@ -16,7 +16,7 @@ ensure_packages() {
 
 # What building and testing the engine needs.
 KESTO_BUILD_PACKAGES=(
-    cmake ninja-build g++ clang pkg-config
+    cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev
 )
