@@ -31,7 +31,7 @@ template <typename... Parts> void log_test_call(const Parts&... parts)
     test_log.push_back(text);
 }
 
-// Starts at 0 and moves only when a test sets it, or by `step` after every read.
+// Starts at 0 and moves only when a test sets `ms`, or by `step` after every read.
 class fake_clock_c : public clock_i {
 public:
     uint32_t milliseconds() override
@@ -41,7 +41,6 @@ public:
         ms += step;
         return now;
     }
-    void set_seconds(double seconds) { ms = static_cast<uint32_t>(seconds * 1000.0 + 0.5); }
 
     uint32_t ms = 0;
     uint32_t step = 0;
