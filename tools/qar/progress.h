@@ -1,0 +1,22 @@
+// One line of progress on the terminal, for work big enough to wait for; nothing when standard
+// error is not a terminal or the work is small.
+#pragma once
+
+#include <cstdint>
+
+class progress_c {
+public:
+    progress_c(const char* doing, uint64_t total_bytes);
+    // Clears the line.
+    ~progress_c();
+    progress_c(const progress_c&) = delete;
+    progress_c& operator=(const progress_c&) = delete;
+
+    void update(uint64_t done_bytes);
+
+private:
+    const char* doing;
+    uint64_t total;
+    bool shown;
+    int last_percent = -1;
+};
