@@ -143,6 +143,7 @@ int extract(const char* archive_name, const char* destination)
         done += member.size;
         progress.update(done);
     }
+    progress.clear();
     std::printf("extracted %zu members into %s\n", members.size(), destination);
     return 0;
 }

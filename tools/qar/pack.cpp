@@ -145,6 +145,7 @@ int pack(const char* directory, const char* archive)
     }
     const uint32_t archive_size = writer.finish();
     out.commit();
+    progress.clear();
     std::printf("packed %zu files, %llu bytes, into %u bytes\n", files.size(), (unsigned long long)total,
                 archive_size);
     return 0;

@@ -15,12 +15,13 @@ progress_c::progress_c(const char* doing_, uint64_t total_bytes)
 {
 }
 
-progress_c::~progress_c()
+void progress_c::clear()
 {
     if (shown && last_percent >= 0) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
     }
+    last_percent = -1;
 }
 
 void progress_c::update(uint64_t done_bytes)

@@ -7,12 +7,13 @@
 class progress_c {
 public:
     progress_c(const char* doing, uint64_t total_bytes);
-    // Clears the line.
-    ~progress_c();
+    ~progress_c() { clear(); }
     progress_c(const progress_c&) = delete;
     progress_c& operator=(const progress_c&) = delete;
 
     void update(uint64_t done_bytes);
+    // Takes the line away, so that what is printed next starts clean.
+    void clear();
 
 private:
     const char* doing;

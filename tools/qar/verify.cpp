@@ -23,6 +23,7 @@ int verify(const char* archive_name)
         done += member.size;
         progress.update(done);
     }
+    progress.clear();
     std::printf("%zu members sound, %llu bytes\n", members.size(), (unsigned long long)total);
     return 0;
 }
