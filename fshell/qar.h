@@ -62,8 +62,6 @@ public:
         }
     }
 
-    uint32_t count() const { return entry_count; }
-
 private:
     struct free_s {
         void operator()(void* p) const;
