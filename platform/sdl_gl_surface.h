@@ -8,7 +8,7 @@
 
 struct SDL_Window;
 
-class sdl_gl_surface_c : public gl_window_i, public gl_device_i {
+class sdl_gl_surface_c : public native_window_s, public gl_device_i {
 public:
     sdl_gl_surface_c() = default;
     sdl_gl_surface_c(const sdl_gl_surface_c&) = delete;

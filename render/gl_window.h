@@ -3,6 +3,8 @@
 // settings. The platform layer implements them over an SDL window on screen or over an offscreen surface.
 #pragma once
 
+#include "demo/window_handle.h"
+
 #include <cstdint>
 
 using gl_context_t = void*;
@@ -68,3 +70,6 @@ public:
     // Puts the desktop's own mode back; nothing when it is in force already.
     virtual void restore_display_mode() = 0;
 };
+
+// What the demo's window handle points to: the main window as the renderers see it.
+struct native_window_s : gl_window_i {};
