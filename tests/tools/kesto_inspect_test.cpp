@@ -41,6 +41,13 @@ TEST(kesto_inspect_dump, prints_the_dump_after_loading)
     run = inspect(scratch, "dump " + show + " scripts/inner.dem");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "DEMO \"scripts/inner.dem\" (0 kb)\nObjects: 0 (0 kb)\n");
+
+    // The same show packed into an archive reads the same.
+    const std::string archive = "'" + (scratch.path() / "show.qar").string() + "'";
+    ASSERT_EQ(std::system((std::string(KESTO_BINARY_DIR) + "/qar pack " + show + " " + archive + " >/dev/null").c_str()), 0);
+    run = inspect(scratch, "dump " + archive + " scripts/inner.dem");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "DEMO \"scripts/inner.dem\" (0 kb)\nObjects: 0 (0 kb)\n");
 }
 
 TEST(kesto_inspect_dump, reports_failures_on_standard_error)
@@ -56,9 +63,11 @@ TEST(kesto_inspect_dump, reports_failures_on_standard_error)
     } cases[] = {
         {"dump " + show + " bad.dem", 1, "\n*** DEMO Error [Frobnicate]: Unknown command!\n"},
         {"dump " + show + " gl.dem", 1, "\n*** DEMO Error [NO_SUCH_TYPE]: Unknown object type!\n"},
-        {"dump " + show + " missing.dem", 1, "\n*** FSHELL Error [missing.dem]: File does not exist!\n"},
+        // A folder's files are named by their real paths, so that the user can find them.
+        {"dump " + show + " missing.dem", 1,
+         "\n*** FSHELL Error [" + (scratch.path() / "show" / "missing.dem").string() + "]: File does not exist!\n"},
         {"dump '" + (scratch.path() / "nowhere").string() + "' ok.dem", 1,
-         "\n*** FSHELL Error [" + (scratch.path() / "nowhere").string() + "]: Invalid path!\n"},
+         "\n*** FSHELL Error [" + (scratch.path() / "nowhere").string() + "]: File does not exist!\n"},
         {"dump " + show, 2, "usage: kesto-inspect dump SOURCE SCRIPT\n"},
     };
     for (const auto& c : cases) {

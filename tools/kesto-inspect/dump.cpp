@@ -1,12 +1,12 @@
 // kesto-inspect dump SOURCE SCRIPT: runs a demo script's loading phase headless (no window, nothing
 // drawn or played) and prints the demo's diagnostic dump.
 #include "demo/demo.h"
+#include "fshell/source.h"
 #include "platform/sdl_clock.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cstdio>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
@@ -18,11 +18,8 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "usage: kesto-inspect dump %s\n", usage_text);
         return 2;
     }
-    const char* source = argv[0];
-    // The source directory becomes the working directory, so that the script and every file it names
-    // are read by the same names they have inside an archive.
-    if (chdir(source) != 0)
-        fatal("FSHELL", source, "Invalid path!");
+    // The script and every file it names are read from the source by the names they have inside it.
+    const source_c source(argv[0]);
     sdl_clock_c clock;
     const demo_c demo(nullptr, "Kesto Demo", argv[1], clock);
     demo.dump(std::cout);
