@@ -20,5 +20,5 @@ KESTO_BUILD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
-    xvfb xauth xdotool
+    xvfb xauth xdotool x11-utils
 )

@@ -61,6 +61,8 @@ child_process_c::child_process_c(const std::vector<std::string>& args, const opt
     posix_spawn_file_actions_init(&actions);
     if (!options.dir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
+    if (!options.stdout_path.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!options.stderr_path.empty())
         posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (options.keep_fd >= 0)
