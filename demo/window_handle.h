@@ -1,5 +1,6 @@
 // The main window as the engine passes it to the objects that need it (the GL context, the sound
-// device). Only the platform layer knows what it points to; none when the demo runs headless.
+// device): the window and display as the renderers see them (`render/gl_window.h`), implemented by
+// the platform layer; none when the demo runs headless.
 #pragma once
 
 struct native_window_s;

@@ -17,31 +17,6 @@ namespace {
 
 const char* const key_path = "Software\\Brannix\\Kesto Demo";
 
-// Sets an environment variable for the object's life.
-class environment_c {
-public:
-    environment_c(const char* name_, const char* value) : name(name_)
-    {
-        const char* before = std::getenv(name);
-        had_before = before != nullptr;
-        if (had_before)
-            saved = before;
-        setenv(name, value, 1);
-    }
-    ~environment_c()
-    {
-        if (had_before)
-            setenv(name, saved.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    bool had_before;
-    std::string saved;
-};
-
 // Every test keeps its settings in a scratch directory of its own.
 class registry_test : public ::testing::Test {
 protected:
