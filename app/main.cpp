@@ -27,6 +27,8 @@ public:
     {
         // The switches are read again: the saved choices are the ones that count.
         const app_switches_s switches = read_switches(settings);
+        // The renderer reads the display mode chosen in the dialog from here.
+        window.user_settings = &settings;
         demo = std::make_unique<demo_c>(&window, application_name, demo_script_name(switches), clock);
     }
     void on_destroy() override { demo.reset(); }

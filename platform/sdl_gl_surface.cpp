@@ -1,6 +1,10 @@
 #include "platform/sdl_gl_surface.h"
 
+#include "platform/ttf_font.h"
+
 #include <SDL.h>
+
+#include <cmath>
 
 namespace {
 
@@ -132,4 +136,19 @@ void sdl_gl_surface_c::swap_buffers()
 void* sdl_gl_surface_c::get_proc_address(const char* name)
 {
     return SDL_GL_GetProcAddress(name);
+}
+
+int32_t sdl_gl_surface_c::dots_per_inch() const
+{
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    float vertical = 0.0f;
+    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, nullptr, &vertical) != 0 || !(vertical >= 1.0f) ||
+        vertical > 10000.0f)
+        return 96;
+    return static_cast<int32_t>(std::lround(vertical));
+}
+
+std::unique_ptr<text_font_i> sdl_gl_surface_c::create_font(const char* pattern, int32_t pixel_height)
+{
+    return open_ttf_font(pattern, pixel_height);
 }

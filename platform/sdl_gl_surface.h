@@ -23,6 +23,10 @@ public:
     void delete_context(gl_context_t context) override;
     void swap_buffers() override;
     void* get_proc_address(const char* name) override;
+    // What SDL says of the window's display; 96, the usual figure, when it says nothing.
+    int32_t dots_per_inch() const override;
+    // Through fontconfig and SDL_ttf.
+    std::unique_ptr<text_font_i> create_font(const char* pattern, int32_t pixel_height) override;
 
     gl_device_i* get_dc() override { return this; }
     void release_dc(gl_device_i*) override {}

@@ -1,5 +1,8 @@
 #include "render/gl_renderer.h"
 
+#include "scene/camera.h"
+#include "scene/scene.h"
+
 gl_renderer_c::gl_renderer_c(gl_window_i* window) : hwnd(window) {}
 
 gl_renderer_c::~gl_renderer_c()
@@ -22,14 +25,154 @@ void gl_renderer_c::resize_screen(int32_t new_width, int32_t new_height)
     screen_height = new_height;
 }
 
+void gl_renderer_c::set_scissor(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    use_scissor(x, y, w, h);
+}
+
+void gl_renderer_c::set_viewport(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    use_scissor(x, y, w, h);
+    use_viewport(x, y, w, h);
+}
+
 int32_t gl_renderer_c::max_texture_size() const
 {
     return gl_setup_c::max_texture_size;
 }
 
+void gl_renderer_c::clear(const color_c& color, bool color_buffer, bool depth_buffer, bool stencil_buffer)
+{
+    use_blend(false, false, false, false);
+    glClearColor(color.r, color.g, color.b, 1.0f);
+    GLbitfield buffers = 0;
+    if (color_buffer)
+        buffers |= GL_COLOR_BUFFER_BIT;
+    if (depth_buffer)
+        buffers |= GL_DEPTH_BUFFER_BIT;
+    if (stencil_buffer && stencil_bits != 0)
+        buffers |= GL_STENCIL_BUFFER_BIT;
+    glClear(buffers);
+}
+
 void gl_renderer_c::end_frame()
 {
+    draw_visible();
     hdc->swap_buffers();
+}
+
+void gl_renderer_c::set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane)
+{
+    use_frustum(new_camera ? new_camera->scale_x : 1.0f, new_camera ? new_camera->scale_y : 1.0f, near_plane,
+                far_plane);
+    use_fog(new_scene ? new_scene->fog : nullptr);
+    draw_context.scene = new_scene;
+    draw_context.camera = new_camera;
+    draw_context.smoothing = (flags & smoothing) != 0;
+    draw_context.specular_maps = (flags & specular_maps) != 0;
+}
+
+void gl_renderer_c::begin_bounds()
+{
+    use_clip_hint(true);
+    use_depth_test(true);
+    use_fog_enabled(false);
+    use_line_smooth(false);
+    use_line_width(1.0f);
+    // The lines add light and write no depth.
+    use_blend(true, false, false, false);
+    use_smooth_shading(false);
+    use_no_texture();
+}
+
+void gl_renderer_c::draw_rectangle_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix)
+{
+    load_modelview(matrix);
+    set_color(color, 1.0f);
+    glBegin(GL_LINE_LOOP);
+    for (const int i : {0, 1, 3, 2})
+        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
+    glEnd();
+}
+
+void gl_renderer_c::draw_box_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix)
+{
+    load_modelview(matrix);
+    set_color(color, 1.0f);
+    for (const int base : {0, 4}) {
+        glBegin(GL_LINE_LOOP);
+        for (const int i : {0, 1, 3, 2})
+            glVertex3f(corners[base + i].x, corners[base + i].y, corners[base + i].z);
+        glEnd();
+    }
+    glBegin(GL_LINES);
+    for (const int i : {0, 1, 3, 2}) {
+        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
+        glVertex3f(corners[i + 4].x, corners[i + 4].y, corners[i + 4].z);
+    }
+    glEnd();
+}
+
+void gl_renderer_c::begin_screen_quad(bool translucent, bool multiply)
+{
+    use_ortho();
+    use_identity_modelview();
+    use_depth_test(false);
+    use_fog_enabled(false);
+    use_wireframe(false);
+    use_blend(false, translucent, false, multiply);
+    use_smooth_shading(false);
+    use_no_texture();
+}
+
+namespace {
+
+void draw_screen_quad()
+{
+    glBegin(GL_QUADS);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.0f);
+    glVertex3f(-1.0f, -1.0f, 0.0f);
+    glEnd();
+}
+
+} // namespace
+
+void gl_renderer_c::multiply_screen(const color_c& color)
+{
+    if (color.r == 1.0f && color.g == 1.0f && color.b == 1.0f)
+        return;
+    begin_screen_quad(false, true);
+    set_color(color, 1.0f);
+    draw_screen_quad();
+}
+
+void gl_renderer_c::blend_screen(const color_c& color, float alpha)
+{
+    if (!(alpha > 0.0f))
+        return;
+    begin_screen_quad(true, false);
+    set_color(color, alpha);
+    draw_screen_quad();
+}
+
+void gl_renderer_c::print_info(std::ostream& out) const
+{
+    print_capabilities(out);
+    out << '\n';
+    print_cache(out);
+}
+
+float gl_renderer_c::depth_scale() const
+{
+    return gl_setup_c::depth_scale;
+}
+
+void gl_renderer_c::read_depth(int32_t x, int32_t y, int32_t w, int32_t h, float* out)
+{
+    glReadPixels(x, y, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, out);
+    check_error();
 }
 
 void gl_renderer_c::initial_clear()

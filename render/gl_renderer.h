@@ -1,5 +1,6 @@
-// The OpenGL renderer: the renderer interface drawn through one GL context on the main window.
-// Its two final forms differ only in how they obtain and give back the display.
+// The OpenGL renderer: the renderer interface drawn through one GL context on the main window, every
+// state change going through the context's state cache. Its two final forms differ only in how they
+// obtain and give back the display.
 #pragma once
 
 #include "render/gl_setup.h"
@@ -13,14 +14,42 @@ public:
     ~gl_renderer_c() override;
 
     void resize_screen(int32_t new_width, int32_t new_height) override;
+    void set_scissor(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void set_viewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
     int32_t max_texture_size() const override;
+    void clear(const color_c& color, bool color_buffer, bool depth_buffer, bool stencil_buffer) override;
     void end_frame() override;
+    void set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane) override;
+    void begin_bounds() override;
+    void draw_rectangle_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;
+    void draw_box_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;
+    void multiply_screen(const color_c& color) override;
+    void blend_screen(const color_c& color, float alpha) override;
+    // The capability report, a newline, the texture cache report.
+    void print_info(std::ostream& out) const override;
+    float depth_scale() const override;
+    void read_depth(int32_t x, int32_t y, int32_t w, int32_t h, float* out) override;
 
     gl_window_i* hwnd;
+
+    // The draw context: what the drawing of the current scene and object reads.
+    struct draw_context_s {
+        scene_c* scene = nullptr;
+        camera_c* camera = nullptr;
+        bool smoothing = false;
+        bool specular_maps = false;
+        object_c* object = nullptr;
+        bool lit = false;
+    };
+    draw_context_s draw_context;
 
 protected:
     // Both buffers start black.
     void initial_clear();
     // Drops the context and hands the drawing surface back to the window.
     void release_context();
+
+private:
+    // The state both screen operations draw their quad with, blending as given.
+    void begin_screen_quad(bool translucent, bool multiply);
 };

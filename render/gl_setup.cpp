@@ -177,12 +177,11 @@ void gl_setup_c::init_gl(bool use_extensions)
     check_error();
 }
 
-void gl_setup_c::print_capabilities(std::FILE* stream) const
+void gl_setup_c::print_capabilities(std::ostream& out) const
 {
-    std::fprintf(stream, "OpenGL Vendor: %s\nOpenGL Renderer: %s\nOpenGL Version: %s\n", gl_text(GL_VENDOR),
-                 gl_text(GL_RENDERER), gl_text(GL_VERSION));
-    std::fprintf(stream, "Maximum Texture Size: %dx%d\nMaximum Texture Units: %d\n", max_texture_size,
-                 max_texture_size, texture_units);
+    out << "OpenGL Vendor: " << gl_text(GL_VENDOR) << "\nOpenGL Renderer: " << gl_text(GL_RENDERER)
+        << "\nOpenGL Version: " << gl_text(GL_VERSION) << "\nMaximum Texture Size: " << max_texture_size << "x"
+        << max_texture_size << "\nMaximum Texture Units: " << texture_units << "\n";
     const struct {
         caps_e cap;
         const char* line;
@@ -195,7 +194,7 @@ void gl_setup_c::print_capabilities(std::FILE* stream) const
     };
     for (const auto& line : lines)
         if (caps & line.cap)
-            std::fputs(line.line, stream);
+            out << line.line;
 }
 
 bool gl_setup_c::has_state(state_bit_e bit) const
@@ -220,6 +219,35 @@ void gl_setup_c::set_ortho()
         value = -1.0f;
     depth_scale = 0.0f;
     set_state(frustum_loaded, false);
+}
+
+void gl_setup_c::set_frustum(float x_scale, float y_scale, float near_plane, float far_plane)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-near_plane * x_scale, near_plane * x_scale, -near_plane * y_scale, near_plane * y_scale, near_plane,
+              far_plane);
+    glMatrixMode(GL_MODELVIEW);
+    frustum[0] = x_scale;
+    frustum[1] = y_scale;
+    frustum[2] = near_plane;
+    frustum[3] = far_plane;
+    depth_scale = far_plane / (far_plane - near_plane);
+    set_state(frustum_loaded, true);
+}
+
+void gl_setup_c::load_modelview(const matrix34_c& m)
+{
+    // Row vectors laid out row after row are the column-major matrix GL expects.
+    const bool perspective = has_state(frustum_loaded);
+    const float sx = perspective ? frustum[0] : 1.0f;
+    const float sy = perspective ? frustum[1] : 1.0f;
+    const GLfloat matrix[16] = {
+        m.r0.x * sx, m.r0.y * sy, -m.r0.z, 0.0f, m.r1.x * sx, m.r1.y * sy, -m.r1.z, 0.0f,
+        m.r2.x * sx, m.r2.y * sy, -m.r2.z, 0.0f, m.t.x * sx,  m.t.y * sy,  -m.t.z,  1.0f,
+    };
+    glLoadMatrixf(matrix);
+    set_state(modelview_loaded, true);
 }
 
 void gl_setup_c::set_identity_modelview()
@@ -250,6 +278,14 @@ void gl_setup_c::set_fog(const fog_c* record)
     }
     glFogf(GL_FOG_START, record->min_distance);
     glFogf(GL_FOG_END, record->max_distance);
+    // The fog colour item only sends a colour when it switches between black and the record's; while
+    // it shows the record's colour, a record of another colour must reach GL here.
+    const bool new_color = record->color.r != fog.color.r || record->color.g != fog.color.g ||
+                           record->color.b != fog.color.b;
+    if (new_color && !has_state(fog_color_black)) {
+        const GLfloat color[4] = {record->color.r, record->color.g, record->color.b, 1.0f};
+        glFogfv(GL_FOG_COLOR, color);
+    }
     fog = *record;
     set_state(fog_record_set, true);
 }
@@ -367,4 +403,185 @@ void gl_setup_c::set_identity_texture_matrix()
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     set_state(texture_matrix_loaded, false);
+}
+
+void gl_setup_c::load_texture_matrix(const float matrix[16])
+{
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(matrix);
+    glMatrixMode(GL_MODELVIEW);
+    set_state(texture_matrix_loaded, true);
+}
+
+void gl_setup_c::bind_texture(const texture_c* texture, bool modulate)
+{
+    texture->bind();
+    bound_texture = texture;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, modulate ? GL_MODULATE : GL_REPLACE);
+    set_state(texture_modulates, modulate);
+}
+
+void gl_setup_c::set_color(const color_c& color, float alpha)
+{
+    glColor4f(color.r, color.g, color.b, alpha);
+}
+
+void gl_setup_c::use_ortho()
+{
+    if (has_state(frustum_loaded))
+        set_ortho();
+}
+
+void gl_setup_c::use_frustum(float x_scale, float y_scale, float near_plane, float far_plane)
+{
+    if (!has_state(frustum_loaded) || frustum[0] != x_scale || frustum[1] != y_scale || frustum[2] != near_plane ||
+        frustum[3] != far_plane)
+        set_frustum(x_scale, y_scale, near_plane, far_plane);
+}
+
+void gl_setup_c::use_identity_modelview()
+{
+    if (has_state(modelview_loaded))
+        set_identity_modelview();
+}
+
+void gl_setup_c::use_clip_hint(bool needed)
+{
+    if (has_state(clip_needed) != needed)
+        set_clip_hint(needed);
+}
+
+void gl_setup_c::use_depth_test(bool on)
+{
+    if (has_state(depth_test_on) != on)
+        set_depth_test(on);
+}
+
+void gl_setup_c::use_fog(const fog_c* record)
+{
+    if (record && (record->min_height != 0.0f || record->max_height != 0.0f))
+        record = nullptr;
+    if (!record) {
+        if (has_state(fog_record_set))
+            set_fog(nullptr);
+        return;
+    }
+    if (has_state(fog_record_set) && record->color.r == fog.color.r && record->color.g == fog.color.g &&
+        record->color.b == fog.color.b && record->min_distance == fog.min_distance &&
+        record->max_distance == fog.max_distance)
+        return;
+    set_fog(record);
+}
+
+void gl_setup_c::use_fog_enabled(bool wanted)
+{
+    const bool on = wanted && has_state(fog_record_set);
+    if (has_state(fog_on) != on)
+        set_fog_enabled(on);
+}
+
+void gl_setup_c::use_point_smooth(bool on)
+{
+    if (has_state(point_smooth_on) != on)
+        set_point_smooth(on);
+}
+
+void gl_setup_c::use_line_smooth(bool on)
+{
+    if (has_state(line_smooth_on) != on)
+        set_line_smooth(on);
+}
+
+void gl_setup_c::use_point_size(float far_size, float near_size, float near_distance, float far_distance)
+{
+    if (near_size == 0.0f)
+        near_size = far_size;
+    if (far_size != point_size[0] || near_size != point_size[1] ||
+        (far_size != near_size && (near_distance != point_size[2] || far_distance != point_size[3])))
+        set_point_size(far_size, near_size, near_distance, far_distance);
+}
+
+void gl_setup_c::use_wireframe(bool on)
+{
+    if (has_state(wireframe_on) != on)
+        set_wireframe(on);
+}
+
+void gl_setup_c::use_line_width(float width)
+{
+    if (width != line_width)
+        set_line_width(width);
+}
+
+void gl_setup_c::use_blend(bool additive, bool translucent, bool texture_alpha, bool multiply)
+{
+    const bool writes_off = additive || translucent || multiply;
+    if (has_state(depth_writes_off) != writes_off)
+        set_depth_writes_off(writes_off);
+    const bool alpha = translucent || texture_alpha;
+    if (has_state(blend_additive) != additive || has_state(blend_alpha) != alpha ||
+        has_state(blend_multiply) != multiply)
+        set_blend(additive, alpha, multiply);
+    if (has_state(fog_on) && has_state(fog_color_black) != additive)
+        set_fog_black(additive);
+}
+
+void gl_setup_c::use_smooth_shading(bool on)
+{
+    if (has_state(smooth_shading_on) != on)
+        set_smooth_shading(on);
+}
+
+void gl_setup_c::use_no_texture()
+{
+    if (has_state(texturing_on))
+        set_texturing(false);
+}
+
+void gl_setup_c::use_texture(const texture_c* texture, bool modulate)
+{
+    if (!has_state(texturing_on))
+        set_texturing(true);
+    if (texture != bound_texture || has_state(texture_modulates) != modulate)
+        bind_texture(texture, modulate);
+}
+
+void gl_setup_c::use_identity_texture_matrix()
+{
+    if (has_state(texture_matrix_loaded))
+        set_identity_texture_matrix();
+}
+
+void gl_setup_c::use_scissor(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (scissor[0] == x && scissor[1] == y && scissor[2] == w && scissor[3] == h)
+        return;
+    if (x > 0 || y > 0 || w < screen_width || h < screen_height) {
+        glScissor(x, screen_height - y - h, w, h);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    scissor[0] = x;
+    scissor[1] = y;
+    scissor[2] = w;
+    scissor[3] = h;
+}
+
+void gl_setup_c::use_viewport(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (viewport[0] == x && viewport[1] == y && viewport[2] == w && viewport[3] == h)
+        return;
+    if (w > 0 && h > 0)
+        glViewport(x, screen_height - y - h, w, h);
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = w;
+    viewport[3] = h;
+}
+
+void gl_setup_c::forget_texture(const texture_c* texture)
+{
+    if (bound_texture == texture)
+        bound_texture = nullptr;
 }

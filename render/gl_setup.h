@@ -4,10 +4,12 @@
 
 #include "render/gl.h"
 #include "render/gl_window.h"
+#include "render/texture.h"
 #include "scene/fog.h"
+#include "scene/matrix34.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <ostream>
 
 class gl_setup_c {
 public:
@@ -55,13 +57,16 @@ public:
     // A pending GL error is fatal.
     void check_error() const;
     void init_gl(bool use_extensions);
-    void print_capabilities(std::FILE* stream) const;
+    void print_capabilities(std::ostream& out) const;
 
     bool has_state(state_bit_e bit) const;
 
     // Unconditional setters: each issues its GL calls and records the state.
     void set_ortho();
+    void set_frustum(float x_scale, float y_scale, float near_plane, float far_plane);
     void set_identity_modelview();
+    // Loads a camera-space matrix, scaled into the loaded projection's space.
+    void load_modelview(const matrix34_c& matrix);
     void set_clip_hint(bool needed);
     void set_depth_test(bool on);
     void set_fog(const fog_c* record);
@@ -77,6 +82,41 @@ public:
     void set_smooth_shading(bool on);
     void set_texturing(bool on);
     void set_identity_texture_matrix();
+    // A 4×4 matrix, rows of the row-vector convention one after the other.
+    void load_texture_matrix(const float matrix[16]);
+    void bind_texture(const texture_c* texture, bool modulate);
+    void set_color(const color_c& color, float alpha);
+
+    // Cached forms: each calls its setter only when the request differs from the recorded state.
+    void use_ortho();
+    void use_frustum(float x_scale, float y_scale, float near_plane, float far_plane);
+    void use_identity_modelview();
+    void use_clip_hint(bool needed);
+    void use_depth_test(bool on);
+    // A record with height fog counts as none: height fog is not drawn.
+    void use_fog(const fog_c* record);
+    // Fog is on only when it is wanted and a record is set.
+    void use_fog_enabled(bool wanted);
+    void use_point_smooth(bool on);
+    void use_line_smooth(bool on);
+    // A near size of 0 stands for the far size.
+    void use_point_size(float far_size, float near_size, float near_distance, float far_distance);
+    void use_wireframe(bool on);
+    void use_line_width(float width);
+    // Blending, depth writes and the fog colour for one kind of drawing: depth writes stay on only
+    // for opaque drawing (texture alpha alone keeps them), and additive drawing gets black fog.
+    void use_blend(bool additive, bool translucent, bool texture_alpha, bool multiply);
+    void use_smooth_shading(bool on);
+    void use_no_texture();
+    // Turns 2D texturing on and binds the texture with its environment mode.
+    void use_texture(const texture_c* texture, bool modulate);
+    void use_identity_texture_matrix();
+    // Rectangles in pixels with the origin at the top left, turned into GL's bottom-left ones. A
+    // scissor box covering the whole screen switches the test off.
+    void use_scissor(int32_t x, int32_t y, int32_t w, int32_t h);
+    void use_viewport(int32_t x, int32_t y, int32_t w, int32_t h);
+    // A texture that is going away: the cache must not take a later one at the same address for it.
+    void forget_texture(const texture_c* texture);
 
     gl_device_i* hdc = nullptr;
     gl_context_t hglrc = nullptr;
@@ -94,6 +134,7 @@ public:
     fog_c fog{};
     float point_size[4] = {-1.0f, -1.0f, -1.0f, -1.0f};  // far size, near size, near distance, far distance
     float line_width = -1.0f;
+    const texture_c* bound_texture = nullptr;
     uint8_t caps = 0;
     uint8_t state[3] = {};
 

@@ -3,9 +3,12 @@
 // settings. The platform layer implements them over an SDL window on screen or over an offscreen surface.
 #pragma once
 
+#include "app/settings_file.h"
 #include "demo/window_handle.h"
+#include "render/text_font.h"
 
 #include <cstdint>
+#include <memory>
 
 using gl_context_t = void*;
 
@@ -43,6 +46,12 @@ public:
     // True for a surface that keeps its own front buffer although GL calls its drawable single-buffered
     // (an offscreen pbuffer, which renders into its back buffer); GL's answer holds for every other one.
     virtual bool keeps_front_buffer() const = 0;
+
+    // Dots per inch of the surface's display, vertically.
+    virtual int32_t dots_per_inch() const = 0;
+    // The font the system matches for a pattern such as "Arial:bold", its characters `pixel_height`
+    // pixels high; none when no font can be had.
+    virtual std::unique_ptr<text_font_i> create_font(const char* pattern, int32_t pixel_height) = 0;
 };
 
 struct window_rect_s {
@@ -71,5 +80,9 @@ public:
     virtual void restore_display_mode() = 0;
 };
 
-// What the demo's window handle points to: the main window as the renderers see it.
-struct native_window_s : gl_window_i {};
+// What the demo's window handle points to: the main window as the renderers see it, with the user's
+// settings, where the renderer finds the display mode chosen in the setup dialog (none reads as
+// nothing stored).
+struct native_window_s : gl_window_i {
+    settings_file_i* user_settings = nullptr;
+};

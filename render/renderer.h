@@ -1,10 +1,26 @@
-// The interface everything draws through, with the machinery every renderer shares: its configuration
-// and the screen geometry.
+// The interface everything draws through, with the machinery every renderer shares: its configuration,
+// the screen geometry and the texture cache.
 #pragma once
 
+#include "render/color.h"
 #include "render/render_config.h"
+#include "render/texture.h"
+#include "scene/matrix34.h"
+#include "scene/vec3.h"
 
 #include <cstdint>
+#include <ostream>
+
+class camera_c;
+class dots_c;
+class grid_c;
+class line_c;
+class material_c;
+class object_c;
+class pixel_map_c;
+class scene_c;
+class sprite_c;
+class triangle_c;
 
 class renderer_c : public virtual render_config_c {
 public:
@@ -14,14 +30,58 @@ public:
 
     // The drawable's size changed: the platform part follows it.
     virtual void resize_screen(int32_t new_width, int32_t new_height) = 0;
-    virtual ~renderer_c() = default;
+    // Rectangles in pixels with the origin at the top left.
+    virtual void set_scissor(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+    virtual void set_viewport(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+    // Warns when the texture cache still holds textures.
+    virtual ~renderer_c();
     virtual int32_t max_texture_size() const = 0;
-    // Presents the frame.
+    virtual void clear(const color_c& color, bool color_buffer, bool depth_buffer, bool stencil_buffer) = 0;
+    virtual void begin_scene(scene_c* scene, camera_c* camera) = 0;
+    // Files an object that is visible in this frame for drawing sorted by depth.
+    virtual void add_visible(object_c* object) = 0;
+    virtual void draw_visible() {}
+    // Draws what is still queued and presents the frame.
     virtual void end_frame() = 0;
+    virtual void set_camera(scene_c* scene, camera_c* camera, float near_plane, float far_plane) = 0;
+    virtual void begin_object(object_c*) {}
+    virtual void draw_lines(line_c*, int32_t, material_c*) {}
+    virtual void draw_triangles(triangle_c**, int32_t, material_c*) {}
+    virtual void draw_sprite(sprite_c*) {}
+    virtual void begin_bounds() {}
+    virtual void draw_rectangle_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
+    virtual void draw_box_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
+    // Multiplies the whole picture by a colour.
+    virtual void multiply_screen(const color_c&) {}
+    // Lays a colour over the whole picture with an alpha.
+    virtual void blend_screen(const color_c&, float) {}
+    virtual void draw_dots(dots_c*, camera_c*) {}
+    virtual void draw_pixel_map(pixel_map_c*) {}
+    virtual void draw_grid(grid_c*) {}
+    virtual float frame_min_depth() const { return 0.0f; }
+    virtual float frame_max_depth() const { return 0.0f; }
+    virtual float depth_from_distance(float) const { return 0.0f; }
+    // Reads the depth buffer in a box of w × h pixels around where a camera-space point lands; false,
+    // with nothing read, when the box would leave the viewport.
+    virtual bool read_depth_at(float*, int32_t, int32_t, const vec3_c&) { return false; }
+    virtual void print_info(std::ostream& out) const;
+    // far / (far − near) of the current perspective projection.
+    virtual float depth_scale() const = 0;
+    // Reads w × h depth values at (x, y), in the graphics library's bottom-left coordinates.
+    virtual void read_depth(int32_t x, int32_t y, int32_t w, int32_t h, float* out) = 0;
 
     // Stores the drawable's size with the aspect correction that goes with a full screen of it.
     void set_screen_size(int32_t new_width, int32_t new_height);
+    // Rectangles as fractions of the screen: x, y, width, height.
+    void set_scissor_rect(const float rect[4]);
+    void set_viewport_rect(const float rect[4]);
 
+    // The texture cache's figures and its report.
+    int32_t cache_count() const { return textures.count(); }
+    size_t cache_memory() const;
+    void print_cache(std::ostream& out) const;
+
+    dl_list_c<texture_entry_c> textures;
     int32_t width = 0;
     int32_t height = 0;
     float aspect = 1.0f;  // height·4 / (width·3): how far the pixels are from square on a 4:3 picture

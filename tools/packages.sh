@@ -18,7 +18,7 @@ ensure_packages() {
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev
+    zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
     xvfb xauth xdotool x11-utils
 )

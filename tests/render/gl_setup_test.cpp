@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,14 +77,9 @@ render_config_c without_extensions()
 
 std::string capabilities(const gl_setup_c& setup)
 {
-    std::FILE* stream = std::tmpfile();
-    setup.print_capabilities(stream);
-    std::rewind(stream);
-    std::string text;
-    for (int c; (c = std::fgetc(stream)) != EOF;)
-        text += static_cast<char>(c);
-    std::fclose(stream);
-    return text;
+    std::ostringstream text;
+    setup.print_capabilities(text);
+    return text.str();
 }
 
 std::string gl_string(GLenum name)

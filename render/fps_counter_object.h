@@ -1,0 +1,43 @@
+// The frame counter: writes the frame rate, and the mean of the rates since it started, in the
+// window's top right corner. It draws its text with the system's font as a textured quad through
+// the renderer's state cache, after the scenes created before it and before the screen events.
+#pragma once
+
+#include "demo/demo_object.h"
+#include "render/gl_renderer.h"
+#include "render/overlay_texture.h"
+#include "render/text_font.h"
+
+#include <limits>
+#include <memory>
+
+class fps_counter_object_c : public demo_object_c {
+public:
+    // Bold "Arial", 11 points at the display's resolution. Without a font the counter stays silent
+    // for its whole life.
+    fps_counter_object_c(const char* name, gl_window_i* window, gl_device_i* device_context,
+                         gl_renderer_c& renderer);
+
+    // Never keeps the demo alive.
+    bool frame(float time) override;
+    void dump(std::ostream& out) const override;
+
+    bool silent() const { return !font; }
+
+    static constexpr float text_color = 0xDD / 255.0f;
+    // The width of a window's sizing frame, by which the text keeps off the edges.
+    static constexpr int32_t frame_size = 4;
+
+    window_rect_s text_rect;
+    float last_time = std::numeric_limits<float>::max();
+    float rate_sum = 0.0f;
+    float rate_count = 0.0f;
+
+private:
+    void draw_text(const char* text);
+
+    gl_renderer_c& renderer;
+    std::unique_ptr<text_font_i> font;
+    text_bitmap_s bitmap;
+    std::unique_ptr<overlay_texture_c> texture;
+};

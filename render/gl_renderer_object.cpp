@@ -1,0 +1,101 @@
+#include "render/gl_renderer_object.h"
+
+#include "demo/demo.h"
+#include "render/fps_counter_object.h"
+#include "render/fullscreen_gl_renderer.h"
+#include "render/gl_display_config.h"
+#include "render/windowed_gl_renderer.h"
+
+gl_renderer_object_c::gl_renderer_object_c(const char* given_name, native_window_s* window_,
+                                           const char* application_name, const gl_renderer_params_s& params)
+    : renderer_object_c(given_name, window_)
+{
+    if (!window_)
+        return;
+    gl_renderer_params_s values = params;
+    if (values.width == 0 || values.height == 0) {
+        gl_display_config_c stored;
+        if (window_->user_settings)
+            stored.read(*window_->user_settings, application_name);
+        values.width = stored.width;
+        values.height = stored.height;
+        values.color_bits = stored.color_bits;
+        values.depth_bits = stored.depth_bits;
+    }
+    const render_config_c config = render_config(values);
+    if (values.width != 0 && values.height != 0)
+        gl_renderer = std::make_unique<fullscreen_gl_renderer_c>(window_, config, values.width, values.height,
+                                                                 values.color_bits, values.depth_bits,
+                                                                 values.stencil_bits);
+    else
+        gl_renderer = std::make_unique<windowed_gl_renderer_c>(window_, config, values.color_bits, values.depth_bits,
+                                                               values.stencil_bits);
+    renderer = gl_renderer.get();
+    device_context = gl_renderer->hdc;
+}
+
+gl_renderer_object_c::~gl_renderer_object_c()
+{
+    events.destroy_all();
+    objects.destroy_all();
+}
+
+render_config_c gl_renderer_object_c::render_config(const gl_renderer_params_s& params)
+{
+    render_config_c config;
+    if (params.specular_map_size >= 0)
+        config.specular_map_size = params.specular_map_size;
+    const auto set_flag = [&config](int32_t value, uint32_t flag) {
+        if (value >= 0)
+            config.flags = value != 0 ? config.flags | flag : config.flags & ~flag;
+    };
+    set_flag(params.mipmapping, render_config_c::mipmapping);
+    set_flag(params.filtering, render_config_c::filtering);
+    set_flag(params.specular_maps, render_config_c::specular_maps);
+    if (params.texture_packing >= 0)
+        config.flags = (config.flags & ~render_config_c::texture_packing_mask) |
+                       ((static_cast<uint32_t>(params.texture_packing) << render_config_c::texture_packing_shift) &
+                        render_config_c::texture_packing_mask);
+    return config;
+}
+
+std::unique_ptr<demo_object_c> gl_renderer_object_c::create_child(demo_c&, const char* child_name, const char* type,
+                                                                  const getcommand_c&)
+{
+    if (equal_nocase(type, "FPS_COUNTER"))
+        return std::make_unique<fps_counter_object_c>(child_name, window, device_context, *gl_renderer);
+    return nullptr;
+}
+
+namespace {
+
+// The packing word's number; a word the renderer does not know is fatal.
+int32_t texture_packing(const getcommand_c& params)
+{
+    const char* word = params.find("TEXTURE_PACKING", "PACKING");
+    if (!word)
+        return -1;
+    const char* const words[] = {"DEFAULT", "BEST_QUALITY", "OPTIMAL", "SMALLEST_SIZE"};
+    for (int32_t i = 0; i < 4; ++i)
+        if (equal_nocase(word, words[i]))
+            return i;
+    fatal("DEMO", word, "Unknown texture packing method!");
+}
+
+} // namespace
+
+std::unique_ptr<demo_object_c> make_gl_renderer_object(demo_c& demo, const char* name, const getcommand_c& params)
+{
+    gl_renderer_params_s values;
+    values.width = params.get_int("WIDTH", "W", 0);
+    values.height = params.get_int("HEIGHT", "H", 0);
+    values.color_bits = params.get_int("COLOR_BITS", "BPP", 0);
+    values.depth_bits = params.get_int("DEPTH_BITS", "DEPTH", 0);
+    values.stencil_bits = params.get_int("STENCIL_BITS", "STENCIL", 0);
+    values.specular_map_size = params.get_int("SPECULAR_MAP_SIZE", "SPECMAP", -1);
+    values.mipmapping = params.get_int("MIPMAPPING", "MIP", -1);
+    values.filtering = params.get_int("FILTERING", "FILT", -1);
+    values.specular_maps = params.get_int("SPECULAR_MAPS", "SPECMAPS", -1);
+    values.texture_packing = texture_packing(params);
+    return std::make_unique<gl_renderer_object_c>(name, demo.window(), demo.demo_name(), values);
+}
