@@ -6,6 +6,9 @@
 
 #include "platform/sdl_gl_surface.h"
 
+#include <cstdint>
+#include <vector>
+
 class offscreen_window_c : public sdl_gl_surface_c {
 public:
     offscreen_window_c(int32_t desktop_width, int32_t desktop_height);
@@ -17,6 +20,10 @@ public:
     void restore_display_mode() override;
     // An offscreen surface renders into its back buffer and never shows a front one.
     bool keeps_front_buffer() const override { return true; }
+
+    // The picture of the GL context current on this surface, rows from the top, four bytes a pixel
+    // (red, green, blue, alpha), at the surface's size; black when no context of it is current.
+    void read_frame(std::vector<uint8_t>& rgba) const;
 
     bool mode_changed() const { return width != desktop_width || height != desktop_height || bits != desktop_bits; }
     int32_t screen_bits() const { return bits; }

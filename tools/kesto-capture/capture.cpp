@@ -1,0 +1,270 @@
+#include "tools/kesto-capture/capture.h"
+
+#include "app/app_settings.h"
+#include "demo/demo.h"
+#include "fshell/source.h"
+#include "platform/offscreen_window.h"
+#include "platform/sdl_video.h"
+#include "tools/kesto-capture/fixed_step_clock.h"
+#include "tools/kesto-capture/png_writer.h"
+#include "tools/kesto-capture/video_pipe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A whole positive number no larger than `most`; false for anything else.
+bool read_count(const char* text, long most, long& out)
+{
+    if (!text || *text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end || value <= 0 || value > most)
+        return false;
+    out = value;
+    return true;
+}
+
+bool read_size(const char* text, int32_t& width, int32_t& height)
+{
+    const char* x = text ? std::strchr(text, 'x') : nullptr;
+    if (!x)
+        return false;
+    const std::string w(text, x);
+    long wide = 0;
+    long high = 0;
+    if (!read_count(w.c_str(), 16384, wide) || !read_count(x + 1, 16384, high))
+        return false;
+    width = static_cast<int32_t>(wide);
+    height = static_cast<int32_t>(high);
+    return true;
+}
+
+bool read_seconds(const char* text, double& out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*end || !(value >= 0.0) || value > 1.0e7)
+        return false;
+    out = value;
+    return true;
+}
+
+// One line of progress on a terminal, at most ten times a second; nothing when standard error is
+// not a terminal.
+class progress_line_c {
+public:
+    explicit progress_line_c(int64_t total_frames) : total(total_frames), shown(isatty(STDERR_FILENO) != 0) {}
+    ~progress_line_c() { clear(); }
+    progress_line_c(const progress_line_c&) = delete;
+    progress_line_c& operator=(const progress_line_c&) = delete;
+
+    void update(int64_t frames, double demo_time)
+    {
+        if (!shown)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (printed && now - last < std::chrono::milliseconds(100))
+            return;
+        last = now;
+        printed = true;
+        if (total >= 0)
+            std::fprintf(stderr, "\rkesto-capture: frame %lld of %lld (%.2f s)", static_cast<long long>(frames),
+                         static_cast<long long>(total), demo_time);
+        else
+            std::fprintf(stderr, "\rkesto-capture: frame %lld (%.2f s)", static_cast<long long>(frames), demo_time);
+        std::fflush(stderr);
+    }
+    void clear()
+    {
+        if (printed) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
+        printed = false;
+    }
+
+private:
+    int64_t total;
+    bool shown;
+    bool printed = false;
+    std::chrono::steady_clock::time_point last;
+};
+
+// Copies a frame into the video's size: cut on the right and bottom, or padded there with black.
+void fit_frame(const std::vector<uint8_t>& frame, int32_t width, int32_t height, std::vector<uint8_t>& fitted,
+               int32_t fitted_width, int32_t fitted_height)
+{
+    fitted.assign(static_cast<size_t>(fitted_width) * static_cast<size_t>(fitted_height) * 4, 0);
+    const int32_t w = std::min(width, fitted_width);
+    const int32_t h = std::min(height, fitted_height);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(&fitted[static_cast<size_t>(y) * fitted_width * 4], &frame[static_cast<size_t>(y) * width * 4],
+                    static_cast<size_t>(w) * 4);
+}
+
+} // namespace
+
+int64_t frames_in(double seconds, int fps)
+{
+    // Frame k is in when k < seconds · fps; a product a hair above a whole number is that number.
+    const double frames = seconds * fps;
+    return static_cast<int64_t>(std::ceil(frames - 1e-9));
+}
+
+bool parse_capture_options(int argc, char** argv, capture_options_s& options, std::string& error)
+{
+    std::vector<const char*> positional;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool takes_value = arg == "--size" || arg == "--fps" || arg == "--seconds" || arg == "--frames" ||
+                                 arg == "--wav" || arg == "--video";
+        if (!takes_value) {
+            if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+                error = "unknown option " + arg;
+                return false;
+            }
+            if (arg == "--") {
+                for (++i; i < argc; ++i)
+                    positional.push_back(argv[i]);
+                break;
+            }
+            positional.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        long fps = 0;
+        if (arg == "--size" && !read_size(value, options.width, options.height))
+            error = "--size takes WIDTHxHEIGHT, each from 1 to 16384";
+        else if (arg == "--fps" && !read_count(value, 1000, fps))
+            error = "--fps takes a whole number from 1 to 1000";
+        else if (arg == "--seconds" && !read_seconds(value, options.seconds))
+            error = "--seconds takes a number of seconds, 0 or more";
+        else if (arg == "--frames")
+            options.frames_dir = value;
+        else if (arg == "--wav")
+            options.wav_file = value;
+        else if (arg == "--video")
+            options.video_file = value;
+        if (!error.empty())
+            return false;
+        if (fps > 0)
+            options.fps = static_cast<int>(fps);
+    }
+    if (positional.size() != 2) {
+        error = "SOURCE and SCRIPT are needed";
+        return false;
+    }
+    options.source = positional[0];
+    options.script = positional[1];
+    return true;
+}
+
+int run_capture(const capture_options_s& options)
+{
+    std::string frames_dir = options.frames_dir;
+    std::unique_ptr<video_pipe_c> video;
+    const std::string ffmpeg = options.video_file.empty() ? std::string() : video_pipe_c::find_ffmpeg();
+    if (!options.video_file.empty() && ffmpeg.empty()) {
+        if (frames_dir.empty())
+            frames_dir = fs::path(options.video_file).replace_extension().string() + "-frames";
+        std::fprintf(stderr, "kesto-capture: ffmpeg is not installed, so no video is made; the frames go to %s\n",
+                     frames_dir.c_str());
+    }
+    if (!options.wav_file.empty())
+        std::fprintf(stderr, "kesto-capture: this build has no sound system, so no WAV is written to %s\n",
+                     options.wav_file.c_str());
+    if (!frames_dir.empty()) {
+        std::error_code failure;
+        fs::create_directories(frames_dir, failure);
+        if (failure) {
+            std::fprintf(stderr, "kesto-capture: cannot make %s: %s\n", frames_dir.c_str(), failure.message().c_str());
+            return 1;
+        }
+    }
+
+    sdl_video_c video_driver("offscreen");
+    if (!video_driver.ok()) {
+        std::fprintf(stderr, "kesto-capture: SDL's offscreen video driver cannot start\n");
+        return 1;
+    }
+    // Every name the script gives is read from the source.
+    const source_c source(options.source.c_str());
+    offscreen_window_c window(options.width, options.height);
+    fixed_step_clock_c clock(options.fps);
+    demo_c demo(&window, application_name, options.script.c_str(), clock);
+
+    const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;
+    const bool reading = !frames_dir.empty() || !ffmpeg.empty();
+    progress_line_c progress(total);
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> fitted;
+    int64_t frames = 0;
+    bool running = true;
+    for (; running && (total < 0 || frames < total); ++frames) {
+        clock.go_to_frame(frames);
+        running = demo.frame();
+        if (reading) {
+            window.read_frame(frame);
+            const int32_t width = window.screen_width();
+            const int32_t height = window.screen_height();
+            if (!frames_dir.empty()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames));
+                const std::string path = (fs::path(frames_dir) / name).string();
+                std::string error;
+                if (!write_png(path, frame.data(), width, height, error)) {
+                    progress.clear();
+                    std::fprintf(stderr, "kesto-capture: cannot write %s: %s\n", path.c_str(), error.c_str());
+                    return 1;
+                }
+            }
+            if (!ffmpeg.empty()) {
+                if (!video)
+                    video = std::make_unique<video_pipe_c>(ffmpeg, options.video_file, width, height, options.fps);
+                const bool same_size = width == video->width && height == video->height;
+                if (!same_size)
+                    fit_frame(frame, width, height, fitted, video->width, video->height);
+                if (!video->write(same_size ? frame.data() : fitted.data())) {
+                    progress.clear();
+                    std::fprintf(stderr, "kesto-capture: ffmpeg stopped taking frames for %s\n",
+                                 options.video_file.c_str());
+                    return 1;
+                }
+            }
+        }
+        progress.update(frames + 1, static_cast<double>(clock.milliseconds()) / 1000.0);
+    }
+    progress.clear();
+    if (video && !video->finish()) {
+        std::fprintf(stderr, "kesto-capture: ffmpeg could not write %s\n", options.video_file.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(frames), options.fps);
+    if (!frames_dir.empty())
+        std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
+    if (video)
+        std::fprintf(stderr, ", video in %s", options.video_file.c_str());
+    std::fputs("\n", stderr);
+    return 0;
+}

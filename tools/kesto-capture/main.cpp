@@ -1,0 +1,26 @@
+// kesto-capture [--size WxH] [--fps N] [--seconds S] [--frames DIR] [--wav FILE] [--video FILE] SOURCE SCRIPT
+#include "demo/error.h"
+#include "tools/kesto-capture/capture.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // A fatal report is printed by the reporting layer as the process exits.
+    set_fatal_handler([] { std::exit(1); });
+    // A video encoder that stops reading is an error to report, not a signal to die of.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    capture_options_s options;
+    std::string error;
+    if (!parse_capture_options(argc - 1, argv + 1, options, error)) {
+        std::fprintf(stderr,
+                     "kesto-capture: %s\nusage: kesto-capture [--size WxH] [--fps N] [--seconds S] [--frames DIR] "
+                     "[--wav FILE] [--video FILE] SOURCE SCRIPT\n",
+                     error.c_str());
+        return 2;
+    }
+    return run_capture(options);
+}
