@@ -77,3 +77,21 @@ TEST(kesto_inspect_dump, reports_failures_on_standard_error)
         EXPECT_EQ(run.err, c.err) << c.arguments;
     }
 }
+
+TEST(kesto_inspect_dump, shows_the_renderer_made_on_an_offscreen_surface)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER WIDTH=64 HEIGHT=48\nR.AddObject Fps FPS_COUNTER\n"
+                                   "R.AddEvent Hello FLASH TIME=2 DELAY=1\nWaitFor 1\n");
+    const run_s run = inspect(scratch, "dump '" + (scratch.path() / "show").string() + "' show.dem");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("DEMO \"show.dem\" (0 kb)\nObjects: 1 (0 kb)\n\nRENDERER Object \"R\" (0 kb)\n"
+                            "Texture Cache: 0 map(s) (0 kb)\nObjects: 1 (0 kb)\nEvents: 1 (0 kb)\n\nOpenGL Vendor: ",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("\nRENDERER.FPS_COUNTER Object \"Fps\"\n\nRENDERER.FLASH Event \"Hello\"\n"
+                           "Relative Flash Time: 1\nRelative End Time: 2\nColor: 1 1 1\n"),
+              std::string::npos)
+        << run.out;
+}
