@@ -155,3 +155,16 @@ TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
     EXPECT_EQ(capture({"show", "missing.dem"}), 1);
     EXPECT_EQ(capture({"nowhere.qar", "show.dem"}), 1);
 }
+
+TEST_F(kesto_capture, makes_an_mp4_through_ffmpeg_when_it_is_installed)
+{
+    if (run_program({"sh", "-c", "command -v ffmpeg >/dev/null"}) != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    scratch.write("show/show.dem", flash_and_blend);
+    // A name that looks like an option stays a file name.
+    ASSERT_EQ(capture({"--fps", "10", "--video", "-clip.mp4", "show", "show.dem"}), 0) << err();
+    const std::string video = read_whole_file(scratch.path() / "-clip.mp4");
+    ASSERT_GT(video.size(), 8u);
+    EXPECT_EQ(video.substr(4, 4), "ftyp");
+    EXPECT_NE(err().find("video in -clip.mp4"), std::string::npos) << err();
+}

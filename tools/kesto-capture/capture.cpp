@@ -203,8 +203,10 @@ int run_capture(const capture_options_s& options)
         }
     }
 
-    sdl_video_c video_driver("offscreen");
-    if (!video_driver.ok()) {
+    // SDL's video stays up until the process ends: stopping it would unload the GL driver with
+    // allocations of its own still in place, which leak checkers then blame on no one.
+    static const sdl_video_c* const video_driver = new sdl_video_c("offscreen");
+    if (!video_driver->ok()) {
         std::fprintf(stderr, "kesto-capture: SDL's offscreen video driver cannot start\n");
         return 1;
     }

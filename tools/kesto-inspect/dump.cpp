@@ -25,9 +25,10 @@ int run(int argc, char** argv)
     const source_c source(argv[0]);
     // The renderer is made on an offscreen surface, so that its report and its textures are in the
     // dump; where none can be had, renderer objects are made without one and dump nothing.
-    sdl_video_c video("offscreen");
+    // SDL's video stays up until the process ends, as the GL driver's own allocations need.
+    static const sdl_video_c* const video = new sdl_video_c("offscreen");
     std::unique_ptr<offscreen_window_c> window;
-    if (video.ok())
+    if (video->ok())
         window = std::make_unique<offscreen_window_c>(640, 480);
     sdl_clock_c clock;
     const demo_c demo(window.get(), "Kesto Demo", argv[1], clock);
