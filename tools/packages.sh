@@ -14,9 +14,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing the engine needs.
+# What building and testing the engine needs. The image tests compare with ImageMagick and djpeg.
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev
+    imagemagick libjpeg-turbo-progs
 )
