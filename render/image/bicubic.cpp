@@ -43,38 +43,55 @@ std::vector<taps_s> make_taps(int32_t source_size, int32_t destination_size, flo
 // hair below itself (a flat picture would darken by one level), so the truncation forgives 1/1000.
 unsigned char to_byte(float sum)
 {
-    const float level = std::trunc(sum + 0.001f);
-    if (!(level > 0.0f))  // NaN from a NaN filter parameter counts as 0
-        return 0;
-    return level >= 255.0f ? 255 : static_cast<unsigned char>(level);
+    float level = sum + 0.001f;
+    level = level > 0.0f ? level : 0.0f;  // NaN, from a NaN filter parameter, counts as 0
+    level = level < 255.0f ? level : 255.0f;
+    return static_cast<unsigned char>(static_cast<int>(level));  // the conversion truncates
 }
 
 // Every byte channel is filtered alike; scaling channels to 0..1 and back would change nothing
-// but rounding, so the bytes are filtered as they are.
+// but rounding, so the bytes are filtered as they are. The 4 x 4 sum is taken row by row: each
+// source row's four column taps are summed first (and kept, since the next destination rows read
+// the same source rows), then the four rows' sums are weighted.
 template <int Channels>
 void resample(image_c& destination, const image_c& source, const std::vector<taps_s>& columns,
               const std::vector<taps_s>& rows)
 {
+    const size_t row_floats = static_cast<size_t>(destination.width) * Channels;
+    // The taps of one destination row are consecutive source rows (clamping only repeats the
+    // first or last), so a source row's number modulo 4 is its slot.
+    std::vector<float> across(4 * row_floats);
+    int32_t cached[4] = {-1, -1, -1, -1};
+    std::vector<float> sum(row_floats);
     for (int32_t j = 0; j < destination.height; ++j) {
         const taps_s& ty = rows[static_cast<size_t>(j)];
-        const unsigned char* line[4];
-        for (int n = 0; n < 4; ++n)
-            line[n] = source.row(ty.at[n]);
-        unsigned char* out = destination.row(j);
-        for (int32_t i = 0; i < destination.width; ++i, out += Channels) {
-            const taps_s& tx = columns[static_cast<size_t>(i)];
-            float sum[Channels] = {};
-            for (int r = 0; r < 4; ++r) {
+        const float* slot[4];
+        for (int r = 0; r < 4; ++r) {
+            const int32_t y = ty.at[r];
+            float* filtered = &across[static_cast<size_t>(y & 3) * row_floats];
+            slot[r] = filtered;
+            if (cached[y & 3] == y)
+                continue;
+            cached[y & 3] = y;
+            const unsigned char* line = source.row(y);
+            for (const taps_s& tx : columns) {
+                float value[Channels] = {};
                 for (int c = 0; c < 4; ++c) {
-                    const float w = ty.weight[r] * tx.weight[c];
-                    const unsigned char* s = line[r] + static_cast<ptrdiff_t>(tx.at[c]) * Channels;
+                    const unsigned char* s = line + static_cast<ptrdiff_t>(tx.at[c]) * Channels;
                     for (int ch = 0; ch < Channels; ++ch)
-                        sum[ch] += w * static_cast<float>(s[ch]);
+                        value[ch] += tx.weight[c] * static_cast<float>(s[ch]);
                 }
+                for (int ch = 0; ch < Channels; ++ch)
+                    *filtered++ = value[ch];
             }
-            for (int ch = 0; ch < Channels; ++ch)
-                out[ch] = to_byte(sum[ch]);
         }
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int r = 0; r < 4; ++r)
+            for (size_t n = 0; n < row_floats; ++n)
+                sum[n] += ty.weight[r] * slot[r][n];
+        unsigned char* out = destination.row(j);
+        for (size_t n = 0; n < row_floats; ++n)
+            out[n] = to_byte(sum[n]);
     }
 }
 
