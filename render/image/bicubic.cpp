@@ -24,7 +24,7 @@ std::vector<taps_s> make_taps(int32_t source_size, int32_t destination_size, flo
     const float step = static_cast<float>(source_size) / static_cast<float>(destination_size);
     float u = 0.5f + 0.5f * step;
     for (taps_s& t : taps) {
-        const int32_t k = static_cast<int32_t>(u);
+        const int64_t k = static_cast<int64_t>(u);  // wider than the sizes: k + 1 cannot overflow
         const float d = u - static_cast<float>(k);
         const float d2 = d * d;
         const float d3 = d2 * d;
@@ -33,7 +33,7 @@ std::vector<taps_s> make_taps(int32_t source_size, int32_t destination_size, flo
         t.weight[2] = (2.0f * a + 3.0f) * d2 - (a + 2.0f) * d3 - a * d;
         t.weight[3] = a * d2 - a * d3;
         for (int n = 0; n < 4; ++n)
-            t.at[n] = std::clamp(k - 2 + n, 0, source_size - 1);
+            t.at[n] = static_cast<int32_t>(std::clamp<int64_t>(k - 2 + n, 0, source_size - 1));
         u += step;
     }
     return taps;

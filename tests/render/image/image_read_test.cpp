@@ -180,6 +180,7 @@ std::vector<fs::path> png_files()
 {
     std::vector<fs::path> files = files_in(shared_test_data("png"), ".png");
     files.push_back(test_data("image/interlaced-rgba16.png"));
+    files.push_back(test_data("image/grey2-transparent.png"));
     return files;
 }
 
