@@ -22,7 +22,7 @@ void peek_quietly(j_common_ptr) {}
 
 // A few hundred bytes can describe a picture of gigabytes that libjpeg fills in without asking
 // for more data: decoding it is slow and memory-hungry by design, which is not what the fuzzer
-// looks for. Such inputs are left out, as libjpeg-turbo's own fuzzers do.
+// looks for. Such inputs are left out.
 bool too_large(const uint8_t* data, size_t size)
 {
     jpeg_decompress_struct cinfo{};
