@@ -42,6 +42,19 @@ float azimuth_of(int32_t pan)
     return static_cast<float>(2.0 * std::atan(ratio) - std::numbers::pi / 2.0);
 }
 
+// Hands out `count` bytes of `memory` from `offset`, in two parts when they wrap around its end.
+sound_result_e lock_region(std::vector<unsigned char>& memory, uint32_t offset, uint32_t count, sound_lock_s* region)
+{
+    const auto size = static_cast<uint32_t>(memory.size());
+    if (offset >= size || count == 0 || count > size)
+        return sound_result_e::failed;
+    region->part1 = memory.data() + offset;
+    region->size1 = std::min(count, size - offset);
+    region->part2 = region->size1 < count ? memory.data() : nullptr;
+    region->size2 = count - region->size1;
+    return sound_result_e::ok;
+}
+
 bool is_distance(float d) { return std::isfinite(d) && d >= 0.0f; }
 bool is_finite(const vec3_c& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -249,16 +262,9 @@ openal_static_buffer_c::~openal_static_buffer_c()
 
 sound_result_e openal_static_buffer_c::lock(uint32_t offset, uint32_t count, sound_lock_s* region)
 {
-    const auto size = static_cast<uint32_t>(sample->bytes.size());
-    if (offset >= size || count == 0 || count > size)
-        return sound_result_e::failed;
     staging = sample->bytes;
     locked_offset = offset;
-    region->part1 = staging.data() + offset;
-    region->size1 = std::min(count, size - offset);
-    region->part2 = region->size1 < count ? staging.data() : nullptr;
-    region->size2 = count - region->size1;
-    return sound_result_e::ok;
+    return lock_region(staging, offset, count, region);
 }
 
 bool openal_static_buffer_c::unlock(const sound_lock_s& region, uint32_t written)
@@ -396,14 +402,7 @@ void openal_stream_buffer_c::unqueue_all()
 
 sound_result_e openal_stream_buffer_c::lock(uint32_t offset, uint32_t count, sound_lock_s* region)
 {
-    const auto size = static_cast<uint32_t>(ring.size());
-    if (offset >= size || count == 0 || count > size)
-        return sound_result_e::failed;
-    region->part1 = ring.data() + offset;
-    region->size1 = std::min(count, size - offset);
-    region->part2 = region->size1 < count ? ring.data() : nullptr;
-    region->size2 = count - region->size1;
-    return sound_result_e::ok;
+    return lock_region(ring, offset, count, region);
 }
 
 bool openal_stream_buffer_c::unlock(const sound_lock_s& region, uint32_t written)

@@ -144,8 +144,10 @@ TEST_F(mp3_stream_test, plays_every_decoded_sample_once_in_order_at_any_frame_ra
 
 TEST_F(mp3_stream_test, files_that_are_no_music)
 {
-    use("l3-nonstandard-small.mp3");
+    // Five bytes of text, and an ID3 version 2 tag followed by one frame the decoder cannot use.
     dsound_system_c system(2, 44100, 16, 0);
-    EXPECT_FATAL(system.create_mp3_stream("l3-nonstandard-small.mp3", 0.5f, 32, 0), "AUDIO",
-                 "l3-nonstandard-small.mp3", "Could not open audio mpeg!");
+    for (const char* name : {"l3-nonstandard-small.mp3", "l3-nonstandard-id3v2.mp3"}) {
+        use(name);
+        EXPECT_FATAL(system.create_mp3_stream(name, 0.5f, 32, 0), "AUDIO", name, "Could not open audio mpeg!");
+    }
 }

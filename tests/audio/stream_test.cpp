@@ -182,9 +182,10 @@ TEST_F(stream_test, construction_failures_are_fatal_and_give_everything_back)
     platform.music_bytes = ring_size;
     EXPECT_FATAL(system.create_mp3_stream("empty.mp3", 0.5f, 32, 0), "AUDIO", "empty.mp3",
                  "Could not open audio mpeg!");
-    for (const auto& [length, blocks] : {std::pair{0.5f, 0}, {0.5f, -3}, {0.0f, 32}, {-1.0f, 32}, {1e30f, 32}}) {
-        SCOPED_TRACE(blocks);
-        EXPECT_FATAL(system.create_mp3_stream("music.mp3", length, blocks, 0), "AUDIO_DS", "music.mp3",
+    for (const auto& ring_shape : {std::pair{0.5f, 0}, {0.5f, -3}, {0.0f, 32}, {-1.0f, 32}, {1e30f, 32}}) {
+        SCOPED_TRACE(ring_shape.second);
+        EXPECT_FATAL(system.create_mp3_stream("music.mp3", ring_shape.first, ring_shape.second, 0), "AUDIO_DS",
+                     "music.mp3",
                      "Could not create sound buffer!");
     }
     fake_state_s& device = *platform.state;
