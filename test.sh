@@ -17,7 +17,8 @@ build() {
 build build g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build build-asan clang++ -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# A failed large allocation returns none, as it does outside the sanitizer.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for dir in build build-asan; do
     echo "== tests in $dir"

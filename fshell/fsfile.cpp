@@ -5,6 +5,7 @@
 #include "fshell/push_dir.h"
 
 #include <cstdlib>
+#include <memory>
 
 fsfile_c::fsfile_c(const char* given) : name(current_dir())
 {
@@ -20,10 +21,13 @@ ifsfile_c::ifsfile_c(const char* given) : fsfile_c(given)
     if (size < 0)
         fatal("FSHELL", name.c_str(), "Unable to read file!");
     // malloc, not new: a size the system cannot give is this file's report, not the process's.
-    data = static_cast<unsigned char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
-    if (!data)
+    // The bytes are this object's only once read: a report that unwinds from the read frees them.
+    std::unique_ptr<unsigned char, void (*)(void*)> bytes(
+        static_cast<unsigned char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1)), std::free);
+    if (!bytes)
         fatal("FSHELL", name.c_str(), "Out of memory!");
-    current_access()->read(name.c_str(), data, size);
+    current_access()->read(name.c_str(), bytes.get(), size);
+    data = bytes.release();
 }
 
 ifsfile_c::~ifsfile_c() { std::free(data); }

@@ -19,5 +19,7 @@ KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev
+    libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
+    xvfb xauth xdotool x11-utils
     libopenal-dev libmpg123-dev
 )

@@ -71,6 +71,23 @@ std::filesystem::path shared_test_data(const std::string& name)
 
 bool have_shared_test_data() { return std::filesystem::is_directory(KESTO_SHARED_TESTDATA); }
 
+environment_c::environment_c(const char* name_, const char* value) : name(name_)
+{
+    const char* before = std::getenv(name);
+    had_before = before != nullptr;
+    if (had_before)
+        saved = before;
+    setenv(name, value, 1);
+}
+
+environment_c::~environment_c()
+{
+    if (had_before)
+        setenv(name, saved.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
 std::string read_whole_file(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

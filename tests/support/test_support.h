@@ -42,6 +42,20 @@ private:
     std::filesystem::path previous;
 };
 
+// Sets an environment variable for the object's life.
+class environment_c {
+public:
+    environment_c(const char* name, const char* value);
+    ~environment_c();
+    environment_c(const environment_c&) = delete;
+    environment_c& operator=(const environment_c&) = delete;
+
+private:
+    const char* name;
+    bool had_before;
+    std::string saved;
+};
+
 // Our own small fixtures, and the real files of the shared test data (empty when that folder is absent).
 std::filesystem::path test_data(const std::string& name);
 std::filesystem::path shared_test_data(const std::string& name);

@@ -1,0 +1,117 @@
+#include "demo/demo.h"
+
+#include "demo/memory_probe.h"
+
+demo_c::demo_c(window_handle_t window, const char* demo_name, const char* script_name, clock_i& clock_,
+               std::span<const object_type_s> types_)
+    : error_c("DEMO", script_name, error_oom_context),
+      main_window(window),
+      application_name(demo_name),
+      clock(clock_),
+      types(types_),
+      script(script_name)
+{
+    object_name = script.name.c_str();
+    start_ms = clock.milliseconds();
+    if (!script.read_header("DEMO"))
+        fatal("Unknown file format!");
+    run_commands();
+    start_ms = clock.milliseconds();
+}
+
+demo_c::~demo_c() { objects.destroy_all(); }
+
+float demo_c::clock_seconds()
+{
+    const uint32_t elapsed = clock.milliseconds() - start_ms;
+    return static_cast<float>(static_cast<double>(elapsed) * 0.001);
+}
+
+bool demo_c::frame()
+{
+    current_time = clock_seconds();
+    run_commands();
+    return objects.frame(current_time);
+}
+
+bool demo_c::wait_until(float time)
+{
+    if (time > wait_target)
+        wait_target = time;
+    if (wait_target == 0.0f)
+        return false;
+    if (current_time < wait_target)
+        return true;
+    wait_target = 0.0f;
+    return false;
+}
+
+void demo_c::run_commands()
+{
+    if (wait_target != 0.0f) {
+        if (current_time < wait_target)
+            return;
+        wait_target = 0.0f;
+    }
+    // At the end of the script reading simply stops for good; the objects go on running.
+    while (const char* command = script.read_command()) {
+        if (objects.forward(*this, command, script))
+            continue;
+        if (run_own_command(command))
+            return;
+    }
+}
+
+bool demo_c::run_own_command(const char* command)
+{
+    if (equal_nocase(command, "ResetTimer")) {
+        current_time = 0.0f;
+        wait_target = 0.0f;
+        start_ms = clock.milliseconds();
+    } else if (equal_nocase(command, "WaitFor")) {
+        return wait_until(script.get_float(1));
+    } else if (equal_nocase(command, "Wait")) {
+        return wait_until(current_time + script.get_float(1));
+    } else if (equal_nocase(command, "FreeMemory")) {
+        probe_free_memory();
+    } else if (equal_nocase(command, "AddObject")) {
+        add_object();
+    } else if (equal_nocase(command, "RemoveObject")) {
+        objects.remove(script);
+    } else {
+        fatal(command, "Unknown command!");
+    }
+    return false;
+}
+
+void demo_c::add_object()
+{
+    const char* name = script.get_string(1);
+    const char* type = script.get_string(2);
+    for (const object_type_s& known : types) {
+        if (equal_nocase(known.word, type)) {
+            objects.append(known.make(*this, name, script).release());
+            return;
+        }
+    }
+    fatal(type, "Unknown object type!");
+}
+
+demo_object_c* demo_c::find_object(const char* path)
+{
+    const dotted_name_c dotted(path);
+    if (!dotted.rest)
+        return objects.find(path);
+    demo_object_c* object = objects.find(dotted.head);
+    if (!object)
+        fatal(dotted.head, "Object not found!");
+    return object->find_child(dotted.rest);
+}
+
+void demo_c::dump(std::ostream& out) const
+{
+    const size_t kb = kilobytes(objects.memory_used());
+    out << "DEMO \"" << script.name << "\" (" << kb << " kb)\nObjects: " << objects.count() << " (" << kb
+        << " kb)\n";
+    objects.dump_each(out);
+}

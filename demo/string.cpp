@@ -1,0 +1,34 @@
+#include "demo/string.h"
+
+#include <cstdlib>
+#include <cstring>
+
+string_c::string_c(const char* given)
+{
+    if (!given)
+        return;
+    // malloc, not new: a name that cannot be copied is an empty name, not an out-of-memory report.
+    const size_t size = std::strlen(given) + 1;
+    text = static_cast<char*>(std::malloc(size));
+    if (text)
+        std::memcpy(text, given, size);
+}
+
+string_c::~string_c() { std::free(text); }
+
+namespace {
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+bool equal_nocase(const char* a, const char* b)
+{
+    if (!a || !b)
+        return false;
+    while (*a && lower_ascii(*a) == lower_ascii(*b)) {
+        ++a;
+        ++b;
+    }
+    return lower_ascii(*a) == lower_ascii(*b);
+}

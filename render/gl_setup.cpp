@@ -1,0 +1,370 @@
+#include "render/gl_setup.h"
+
+#include "demo/error.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+PFNGLPOINTPARAMETERFEXTPROC gl_setup_c::glPointParameterfEXT = nullptr;
+PFNGLPOINTPARAMETERFVEXTPROC gl_setup_c::glPointParameterfvEXT = nullptr;
+
+namespace {
+
+const char* gl_text(GLenum name)
+{
+    const char* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+
+// Reads the digits at `*text` and moves past them; -1 when there are none.
+long read_number(const char*& text)
+{
+    if (*text < '0' || *text > '9')
+        return -1;
+    long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value < 100000 ? value * 10 + (*text - '0') : value;
+    return value;
+}
+
+} // namespace
+
+bool gl_version_at_least_1_1(const char* version)
+{
+    if (!version)
+        return false;
+    const char* at = version;
+    const long major = read_number(at);
+    if (major < 0 || *at != '.')
+        return false;
+    ++at;
+    const long minor = read_number(at);
+    if (minor < 0)
+        return false;
+    return major > 1 || (major == 1 && minor >= 1);
+}
+
+bool gl_setup_c::setup_pixel_format(gl_device_i* dc, int32_t wanted_color_bits, int32_t wanted_depth_bits,
+                                    int32_t wanted_stencil_bits)
+{
+    hdc = dc;
+    pixel_format_s wanted;
+    wanted.support_opengl = true;
+    wanted.draw_to_window = true;
+    wanted.double_buffer = true;
+    wanted.color_bits = wanted_color_bits;
+    wanted.depth_bits = wanted_depth_bits;
+    wanted.stencil_bits = wanted_stencil_bits;
+
+    const int format = hdc->choose_pixel_format(wanted);
+    if (format == 0)
+        return false;
+    pixel_format_s described;
+    if (!hdc->describe_pixel_format(format, described))
+        return false;
+    if (!described.support_opengl || !described.draw_to_window || !described.double_buffer)
+        return false;
+    color_bits = described.color_bits;
+    depth_bits = described.depth_bits;
+    stencil_bits = described.stencil_bits;
+    return hdc->set_pixel_format(format);
+}
+
+bool gl_setup_c::create_context()
+{
+    hglrc = hdc->create_context();
+    if (!hglrc)
+        return false;
+    if (!hdc->make_current(hglrc)) {
+        hdc->delete_context(hglrc);
+        hglrc = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void gl_setup_c::delete_context()
+{
+    if (!hglrc)
+        return;
+    hdc->make_current(nullptr);
+    hdc->delete_context(hglrc);
+    hglrc = nullptr;
+}
+
+void gl_setup_c::check_error() const
+{
+    const GLenum code = glGetError();
+    if (code != GL_NO_ERROR)
+        fatal("Z3N_GL", "OpenGL", reinterpret_cast<const char*>(gluErrorString(code)));
+}
+
+void gl_setup_c::init_gl(bool use_extensions)
+{
+    if (!gl_version_at_least_1_1(reinterpret_cast<const char*>(glGetString(GL_VERSION))))
+        fatal("Z3N_GL", "OpenGL", "OpenGL 1.1 or newer required!");
+    GLboolean double_buffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
+    if (!double_buffered && !hdc->keeps_front_buffer())
+        fatal("Z3N_GL", "OpenGL", "Double buffer not supported!");
+
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    max_texture_size = size;
+    texture_units = 1;
+
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    // Back faces are removed by the meshes themselves; culling stays off for good.
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDepthFunc(GL_LEQUAL);
+
+    caps = 0;
+    if (use_extensions) {
+        const char* extensions = gl_text(GL_EXTENSIONS);
+        const struct {
+            const char* name;
+            caps_e cap;
+        } probes[] = {
+            {"GL_EXT_clip_volume_hint", clip_volume_hint},
+            {"GL_EXT_point_parameters", point_parameters},
+            {"GL_ARB_multitexture", multitexture},
+            {"GL_EXT_texture_env_add", texture_env_add},
+            {"GL_EXT_texture_env_combine", texture_env_combine},
+            {"GL_NV_texture_env_combine4", texture_env_combine4},
+        };
+        for (const auto& probe : probes)
+            if (std::strstr(extensions, probe.name))
+                caps |= probe.cap;
+
+        if ((caps & point_parameters) && !(glPointParameterfEXT && glPointParameterfvEXT)) {
+            glPointParameterfEXT =
+                reinterpret_cast<PFNGLPOINTPARAMETERFEXTPROC>(hdc->get_proc_address("glPointParameterfEXT"));
+            glPointParameterfvEXT =
+                reinterpret_cast<PFNGLPOINTPARAMETERFVEXTPROC>(hdc->get_proc_address("glPointParameterfvEXT"));
+            if (!glPointParameterfEXT || !glPointParameterfvEXT)
+                fatal("Z3N_GL", "WGL", "Unable to get OpenGL extension function address!");
+        }
+        if (caps & multitexture) {
+            GLint units = 1;
+            glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+            texture_units = units;
+        }
+    }
+
+    set_ortho();
+    set_identity_modelview();
+    set_clip_hint(true);
+    set_depth_test(false);
+    set_fog(nullptr);
+    set_fog_enabled(false);
+    set_point_smooth(false);
+    set_line_smooth(false);
+    set_point_size(1.0f, 1.0f, 0.0f, 0.0f);
+    set_wireframe(false);
+    set_line_width(1.0f);
+    set_depth_writes_off(false);
+    set_blend(false, false, false);
+    set_fog_black(true);
+    set_smooth_shading(false);
+    set_texturing(false);
+    set_identity_texture_matrix();
+
+    check_error();
+}
+
+void gl_setup_c::print_capabilities(std::FILE* stream) const
+{
+    std::fprintf(stream, "OpenGL Vendor: %s\nOpenGL Renderer: %s\nOpenGL Version: %s\n", gl_text(GL_VENDOR),
+                 gl_text(GL_RENDERER), gl_text(GL_VERSION));
+    std::fprintf(stream, "Maximum Texture Size: %dx%d\nMaximum Texture Units: %d\n", max_texture_size,
+                 max_texture_size, texture_units);
+    const struct {
+        caps_e cap;
+        const char* line;
+    } lines[] = {
+        {clip_volume_hint, "Volume Clipping Hint\n"},
+        {point_parameters, "Point Parameters\n"},
+        {texture_env_add, "Texture Environment Function: Add\n"},
+        {texture_env_combine, "Texture Environment Function: Combine\n"},
+        {texture_env_combine4, "Texture Environment Function: Combine 4\n"},
+    };
+    for (const auto& line : lines)
+        if (caps & line.cap)
+            std::fputs(line.line, stream);
+}
+
+bool gl_setup_c::has_state(state_bit_e bit) const
+{
+    return (state[bit >> 8] & (bit & 0xff)) != 0;
+}
+
+void gl_setup_c::set_state(state_bit_e bit, bool on)
+{
+    uint8_t& byte = state[bit >> 8];
+    const auto mask = static_cast<uint8_t>(bit & 0xff);
+    byte = on ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+}
+
+void gl_setup_c::set_ortho()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.0, 1.0, -1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    for (float& value : frustum)
+        value = -1.0f;
+    depth_scale = 0.0f;
+    set_state(frustum_loaded, false);
+}
+
+void gl_setup_c::set_identity_modelview()
+{
+    glLoadIdentity();
+    set_state(modelview_loaded, false);
+}
+
+void gl_setup_c::set_clip_hint(bool needed)
+{
+    if (!(caps & clip_volume_hint))
+        return;
+    glHint(GL_CLIP_VOLUME_CLIPPING_HINT_EXT, needed ? GL_DONT_CARE : GL_FASTEST);
+    set_state(clip_needed, needed);
+}
+
+void gl_setup_c::set_depth_test(bool on)
+{
+    on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    set_state(depth_test_on, on);
+}
+
+void gl_setup_c::set_fog(const fog_c* record)
+{
+    if (!record) {
+        set_state(fog_record_set, false);
+        return;
+    }
+    glFogf(GL_FOG_START, record->min_distance);
+    glFogf(GL_FOG_END, record->max_distance);
+    fog = *record;
+    set_state(fog_record_set, true);
+}
+
+void gl_setup_c::set_fog_enabled(bool on)
+{
+    on ? glEnable(GL_FOG) : glDisable(GL_FOG);
+    set_state(fog_on, on);
+}
+
+void gl_setup_c::set_point_smooth(bool on)
+{
+    on ? glEnable(GL_POINT_SMOOTH) : glDisable(GL_POINT_SMOOTH);
+    set_state(point_smooth_on, on);
+}
+
+void gl_setup_c::set_line_smooth(bool on)
+{
+    on ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
+    set_state(line_smooth_on, on);
+}
+
+void gl_setup_c::set_point_size(float far_size, float near_size, float near_distance, float far_distance)
+{
+    point_size[0] = far_size;
+    point_size[1] = near_size;
+    point_size[2] = near_distance;
+    point_size[3] = far_distance;
+    const bool attenuate = (caps & point_parameters) != 0;
+    if (far_size == near_size) {
+        glPointSize(near_size);
+        if (attenuate) {
+            GLfloat range[2] = {1.0f, 1.0f};
+            glGetFloatv(GL_POINT_SIZE_RANGE, range);
+            glPointParameterfEXT(GL_POINT_SIZE_MAX_EXT, range[1]);
+            const GLfloat constant[3] = {1.0f, 0.0f, 0.0f};
+            glPointParameterfvEXT(GL_DISTANCE_ATTENUATION_EXT, constant);
+        }
+        return;
+    }
+    // Attenuation 1 / sqrt(p + q·d) makes points near_size at near_distance and far_size at far_distance.
+    const float r = far_size / near_size;
+    const float q = (1.0f - r * r) / (r * r * (far_distance - near_distance));
+    const float p = 1.0f - near_distance * q;
+    if (attenuate) {
+        glPointSize(near_size);
+        glPointParameterfEXT(GL_POINT_SIZE_MAX_EXT, near_size);
+        const GLfloat attenuation[3] = {p, q, 0.0f};
+        glPointParameterfvEXT(GL_DISTANCE_ATTENUATION_EXT, attenuation);
+        return;
+    }
+    const float size = near_size / std::sqrt(p + q * (near_distance + far_distance) * 0.5f);
+    glPointSize(size < 1.0f ? 1.0f : size);
+}
+
+void gl_setup_c::set_wireframe(bool on)
+{
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+    set_state(wireframe_on, on);
+}
+
+void gl_setup_c::set_line_width(float width)
+{
+    glLineWidth(width);
+    line_width = width;
+}
+
+void gl_setup_c::set_depth_writes_off(bool off)
+{
+    glDepthMask(off ? GL_FALSE : GL_TRUE);
+    set_state(depth_writes_off, off);
+}
+
+void gl_setup_c::set_blend(bool additive, bool alpha, bool multiply)
+{
+    if (!additive && !alpha && !multiply) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        if (additive)
+            glBlendFunc(alpha ? GL_SRC_ALPHA : GL_ONE, GL_ONE);
+        else if (multiply)
+            glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    set_state(blend_additive, additive);
+    set_state(blend_alpha, alpha);
+    set_state(blend_multiply, multiply);
+}
+
+void gl_setup_c::set_fog_black(bool black)
+{
+    const GLfloat color[4] = {black ? 0.0f : fog.color.r, black ? 0.0f : fog.color.g, black ? 0.0f : fog.color.b,
+                              1.0f};
+    glFogfv(GL_FOG_COLOR, color);
+    set_state(fog_color_black, black);
+}
+
+void gl_setup_c::set_smooth_shading(bool on)
+{
+    glShadeModel(on ? GL_SMOOTH : GL_FLAT);
+    set_state(smooth_shading_on, on);
+}
+
+void gl_setup_c::set_texturing(bool on)
+{
+    on ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    set_state(texturing_on, on);
+}
+
+void gl_setup_c::set_identity_texture_matrix()
+{
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    set_state(texture_matrix_loaded, false);
+}

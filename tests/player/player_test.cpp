@@ -1,0 +1,171 @@
+// The player as a user runs it, on a private X server: the setup dialog answered with the keyboard
+// through xdotool, the settings file, the archive in the working directory, the exit code and the
+// report of a fatal error.
+#include "app/registry.h"
+#include "platform/user_settings_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class player : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (xvfb.display().empty())
+            GTEST_SKIP() << "Xvfb cannot be started here";
+        fs::create_directories(run_dir);
+    }
+
+    // Packs the show's files into kesto-demo.qar in the player's working directory.
+    void make_archive(const std::map<std::string, std::string>& files)
+    {
+        for (const auto& [name, text] : files)
+            scratch.write("show/" + name, text);
+        ASSERT_EQ(run_program({KESTO_QAR, "pack", (scratch.path() / "show").string(),
+                               (run_dir / "kesto-demo.qar").string()}),
+                  0);
+    }
+
+    std::unique_ptr<child_process_c> start_player(std::vector<std::string> unset = {})
+    {
+        child_process_c::options_s options;
+        options.dir = run_dir;
+        options.env = {"XDG_CONFIG_HOME=" + config_home.string(), "NO_AT_BRIDGE=1",
+                       // GTK and the system libraries under it keep what they allocate until exit.
+                       "ASAN_OPTIONS=detect_leaks=0"};
+        options.unset = std::move(unset);
+        options.stderr_path = scratch.path() / "stderr";
+        return std::make_unique<child_process_c>(std::vector<std::string>{KESTO_PLAYER}, options);
+    }
+
+    // The id of the top-level window titled exactly `title`, waiting for it up to 20 seconds.
+    std::string wait_for_window(const std::string& title)
+    {
+        const fs::path listing = scratch.path() / "windows";
+        child_process_c::options_s options;
+        options.stdout_path = listing;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            child_process_c xwininfo({"xwininfo", "-root", "-children"}, options);
+            xwininfo.wait(10.0);
+            std::istringstream lines(read_whole_file(listing));
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(" \"" + title + "\"") != std::string::npos) {
+                    std::istringstream words(line);
+                    std::string id;
+                    words >> id;
+                    return id;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+
+    // Gives the window the focus and presses one key in it.
+    void press(const std::string& title, const std::string& key)
+    {
+        const std::string id = wait_for_window(title);
+        ASSERT_FALSE(id.empty()) << "no window \"" << title << "\" came up";
+        EXPECT_EQ(run_program({"xdotool", "windowfocus", "--sync", id, "key", key}), 0);
+    }
+
+    std::string player_stderr() { return read_whole_file(scratch.path() / "stderr"); }
+
+    uint32_t stored(const char* key, const char* name)
+    {
+        environment_c home("XDG_CONFIG_HOME", config_home.c_str());
+        user_settings_file_c settings;
+        const iregistry_c reg(settings, key);
+        uint32_t value = 0xdeadbeef;
+        EXPECT_TRUE(reg.read_dword(name, value)) << name;
+        return value;
+    }
+
+    xvfb_server_c xvfb;
+    scratch_dir_c scratch;
+    fs::path run_dir = scratch.path() / "run";
+    fs::path config_home = scratch.path() / "config";
+};
+
+const char* const app_key = "Software\\Brannix\\Kesto Demo";
+const char* const renderer_key = "Software\\Brannix\\Kesto Demo\\Z3N OpenGL Renderer";
+
+} // namespace
+
+TEST_F(player, with_nothing_stored_runs_the_sound_script_and_saves_the_choices)
+{
+    make_archive({{"kesto-demo-sfx.dem", "DEMO\nWaitFor 0.5\n"}});
+    auto demo = start_player();
+    press("Kesto-Demo Setup", "Return");
+    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(player_stderr(), "");
+    EXPECT_EQ(stored(app_key, "SoundFX"), 1u);
+    EXPECT_EQ(stored(app_key, "BenchmarkMode"), 0u);
+    for (const char* name : {"Width", "Height", "ColorBits", "DepthBits"})
+        EXPECT_EQ(stored(renderer_key, name), 0u) << name;
+}
+
+TEST_F(player, the_stored_switches_choose_the_script)
+{
+    {
+        environment_c home("XDG_CONFIG_HOME", config_home.c_str());
+        user_settings_file_c settings;
+        oregistry_c reg(settings, app_key);
+        ASSERT_TRUE(reg.write_dword("SoundFX", 0));
+        ASSERT_TRUE(reg.write_dword("BenchmarkMode", 7));
+    }
+    make_archive({{"kesto-demo-fps.dem", "DEMO\n"}});
+    auto demo = start_player();
+    press("Kesto-Demo Setup", "Return");
+    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(player_stderr(), "");
+    EXPECT_EQ(stored(app_key, "BenchmarkMode"), 1u);
+}
+
+TEST_F(player, a_fatal_error_in_the_script_is_shown_after_the_window_closed)
+{
+    make_archive({{"kesto-demo-sfx.dem", "DEMO\nNoSuchCommand\n"}});
+    auto demo = start_player();
+    press("Kesto-Demo Setup", "Return");
+    press("DEMO Error", "Return");
+    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(player_stderr(), "");  // the box showed it
+}
+
+TEST_F(player, a_missing_archive_is_fatal_before_the_window_with_the_choices_saved)
+{
+    auto demo = start_player();
+    press("Kesto-Demo Setup", "Return");
+    press("FSHELL Error", "Return");
+    EXPECT_EQ(demo->wait(30.0), 255);
+    EXPECT_EQ(stored(app_key, "SoundFX"), 1u);
+}
+
+TEST_F(player, cancel_saves_nothing)
+{
+    make_archive({{"kesto-demo-sfx.dem", "DEMO\n"}});
+    auto demo = start_player();
+    press("Kesto-Demo Setup", "Escape");
+    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_FALSE(fs::exists(config_home));
+}
+
+TEST_F(player, without_a_display_the_report_goes_to_standard_error)
+{
+    auto demo = start_player({"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(demo->wait(30.0), 255);
+    const std::string err = player_stderr();
+    const std::string report = "\n*** Kesto Demo Error: Unable to open dialog box!\n";
+    ASSERT_GE(err.size(), report.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - report.size()), report);
+}

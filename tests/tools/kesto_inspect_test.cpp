@@ -1,0 +1,79 @@
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct run_s {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+// Runs kesto-inspect with `arguments` (already quoted for the shell) and collects what it wrote.
+run_s inspect(const scratch_dir_c& scratch, const std::string& arguments)
+{
+    const std::filesystem::path out = scratch.path() / "stdout";
+    const std::filesystem::path err = scratch.path() / "stderr";
+    const std::string line = std::string(KESTO_BINARY_DIR) + "/kesto-inspect " + arguments + " >'" + out.string() +
+                             "' 2>'" + err.string() + "'";
+    const int status = std::system(line.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole_file(out), read_whole_file(err)};
+}
+
+} // namespace
+
+TEST(kesto_inspect_dump, prints_the_dump_after_loading)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/ok.dem", "DEMO\nWaitFor 1\n");
+    scratch.write("show/scripts/inner.dem", "DEMO\nFreeMemory\n");
+    const std::string show = "'" + (scratch.path() / "show").string() + "'";
+
+    run_s run = inspect(scratch, "dump " + show + " ok.dem");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "DEMO \"ok.dem\" (0 kb)\nObjects: 0 (0 kb)\n");
+    EXPECT_EQ(run.err, "");
+
+    run = inspect(scratch, "dump " + show + " scripts/inner.dem");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "DEMO \"scripts/inner.dem\" (0 kb)\nObjects: 0 (0 kb)\n");
+
+    // The same show packed into an archive reads the same.
+    const std::string archive = "'" + (scratch.path() / "show.qar").string() + "'";
+    ASSERT_EQ(std::system((std::string(KESTO_BINARY_DIR) + "/qar pack " + show + " " + archive + " >/dev/null").c_str()), 0);
+    run = inspect(scratch, "dump " + archive + " scripts/inner.dem");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "DEMO \"scripts/inner.dem\" (0 kb)\nObjects: 0 (0 kb)\n");
+}
+
+TEST(kesto_inspect_dump, reports_failures_on_standard_error)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/bad.dem", "DEMO\nFrobnicate\n");
+    scratch.write("show/gl.dem", "DEMO\nAddObject Renderer NO_SUCH_TYPE\n");
+    const std::string show = "'" + (scratch.path() / "show").string() + "'";
+    struct {
+        std::string arguments;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {"dump " + show + " bad.dem", 1, "\n*** DEMO Error [Frobnicate]: Unknown command!\n"},
+        {"dump " + show + " gl.dem", 1, "\n*** DEMO Error [NO_SUCH_TYPE]: Unknown object type!\n"},
+        // A folder's files are named by their real paths, so that the user can find them.
+        {"dump " + show + " missing.dem", 1,
+         "\n*** FSHELL Error [" + (scratch.path() / "show" / "missing.dem").string() + "]: File does not exist!\n"},
+        {"dump '" + (scratch.path() / "nowhere").string() + "' ok.dem", 1,
+         "\n*** FSHELL Error [" + (scratch.path() / "nowhere").string() + "]: File does not exist!\n"},
+        {"dump " + show, 2, "usage: kesto-inspect dump SOURCE SCRIPT\n"},
+    };
+    for (const auto& c : cases) {
+        const run_s run = inspect(scratch, c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+}

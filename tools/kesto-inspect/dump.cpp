@@ -1,0 +1,31 @@
+// kesto-inspect dump SOURCE SCRIPT: runs a demo script's loading phase headless (no window, nothing
+// drawn or played) and prints the demo's diagnostic dump.
+#include "demo/demo.h"
+#include "fshell/source.h"
+#include "platform/sdl_clock.h"
+#include "tools/kesto-inspect/inspect_command.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+constexpr const char* usage_text = "SOURCE SCRIPT";
+
+int run(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kesto-inspect dump %s\n", usage_text);
+        return 2;
+    }
+    // The script and every file it names are read from the source by the names they have inside it.
+    const source_c source(argv[0]);
+    sdl_clock_c clock;
+    const demo_c demo(nullptr, "Kesto Demo", argv[1], clock);
+    demo.dump(std::cout);
+    return 0;
+}
+
+const inspect_command_c command("dump", usage_text, run);
+
+} // namespace

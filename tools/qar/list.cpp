@@ -1,0 +1,15 @@
+// qar list ARCHIVE: one line per directory entry, front to back: size, packed size, name.
+#include "fshell/qar.h"
+#include "tools/qar/commands.h"
+
+#include <cstdio>
+
+int list(const char* archive_name)
+{
+    const qar_c archive(archive_name);
+    archive.for_each_entry([](const qar_entry_s& entry) {
+        std::printf("%10u %10u %s\n", entry.size, entry.packed_size, entry.name);
+        return true;
+    });
+    return 0;
+}
