@@ -35,6 +35,11 @@ uint32_t dsound_mp3_stream_c::read_data(void* destination, uint32_t count)
     return static_cast<uint32_t>(decoder->read(destination, count));
 }
 
+size_t dsound_mp3_stream_c::memory_used() const
+{
+    return static_cast<size_t>(file.size) + static_cast<size_t>(block_size) * static_cast<size_t>(blocks);
+}
+
 void dsound_mp3_stream_c::dump(std::ostream& out) const
 {
     out << "DIRECTSOUND MP3 STREAM\n";

@@ -16,6 +16,7 @@ public:
     ~dsound_mp3_stream_c() override;
 
     void dump(std::ostream& out) const override;
+    size_t memory_used() const override;
 
 protected:
     uint32_t read_data(void* destination, uint32_t count) override;

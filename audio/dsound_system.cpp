@@ -3,18 +3,18 @@
 #include "audio/audio_platform.h"
 #include "audio/dsound_mp3_stream.h"
 #include "audio/dsound_source.h"
+#include "demo/demo_object.h"
 #include "demo/error.h"
 
-#include <strings.h>
-
-dsound_system_c::dsound_system_c(int32_t channels, int32_t frequency, int32_t bits, uint32_t flags_)
+dsound_system_c::dsound_system_c(window_handle_t window, int32_t channels, int32_t frequency, int32_t bits,
+                                 uint32_t flags_)
     : audio_system_c(flags_)
 {
     audio_platform_i* platform = current_audio_platform();
     device = platform ? platform->open_device() : nullptr;
     if (!device)
         fatal("AUDIO_DS", "Couldn't initialize the sound device!");
-    if (!device->set_cooperative_level())
+    if (!device->set_cooperative_level(window))
         fatal("AUDIO_DS", "Couldn't set cooperative level for a DirectSound object!");
 
     uint32_t primary_flags = buffer_primary;
@@ -46,8 +46,9 @@ dsound_system_c::dsound_system_c(int32_t channels, int32_t frequency, int32_t bi
 
 dsound_system_c::~dsound_system_c()
 {
-    if (!buffers.empty())
+    if (buffers.count() > 0)
         warning("AUDIO_DS", "Sound buffer cache is not empty!");
+    buffers.destroy_all();
 }
 
 std::unique_ptr<sound_source_c> dsound_system_c::create_source(const char* name, uint8_t source_flags)
@@ -68,8 +69,8 @@ bool dsound_system_c::compact() { return device->compact(); }
 std::unique_ptr<sound_buffer_i> dsound_system_c::find_duplicate(const char* name, const wave_format_s& format,
                                                                 const buffer_description_s& description)
 {
-    for (const cache_entry_s& entry : buffers) {
-        if (strcasecmp(entry.name.c_str(), name) != 0 || !(entry.format == format) ||
+    for (const cache_entry_c& entry : buffers) {
+        if (!equal_nocase(entry.name.c_str(), name) || !(entry.format == format) ||
             !(entry.description == description))
             continue;
         std::unique_ptr<sound_buffer_i> copy = device->duplicate(*entry.buffer);
@@ -96,15 +97,16 @@ std::unique_ptr<sound_buffer_i> dsound_system_c::get_buffer(const char* name, co
     std::unique_ptr<sound_buffer_i> buffer = device->create_buffer(description, format);
     if (!buffer)
         fatal("AUDIO_DS", name, "Could not create sound buffer!");
-    buffers.push_back({name, format, description, buffer.get()});
+    buffers.append(new cache_entry_c(name, format, description, buffer.get()));
     return buffer;
 }
 
 void dsound_system_c::release_buffer(std::unique_ptr<sound_buffer_i> buffer)
 {
-    for (auto entry = buffers.begin(); entry != buffers.end(); ++entry)
-        if (entry->buffer == buffer.get()) {
-            buffers.erase(entry);
+    for (cache_entry_c& entry : buffers)
+        if (entry.buffer == buffer.get()) {
+            buffers.unlink(&entry);
+            delete &entry;
             break;
         }
 }
@@ -133,11 +135,11 @@ void dsound_system_c::dump(std::ostream& out) const
         out << "Control: 3D Parameters\n";
     out << '\n';
     dump_cache(out);
-    uint64_t bytes = 0;
-    for (const cache_entry_s& entry : buffers)
+    size_t bytes = 0;
+    for (const cache_entry_c& entry : buffers)
         bytes += entry.description.size;
-    out << "\nDirectSound Buffer Cache: " << bytes / 1024 << " kB, " << buffers.size() << " buffer(s)\n";
-    for (const cache_entry_s& entry : buffers)
-        out << '"' << entry.name << "\", " << entry.format.channels << '/' << entry.format.samples_per_second << '/'
-            << entry.format.bits_per_sample << ", " << entry.description.size / 1024 << " kB\n";
+    out << "\nDirectSound Buffer Cache: " << kilobytes(bytes) << " kB, " << buffers.count() << " buffer(s)\n";
+    for (const cache_entry_c& entry : buffers)
+        out << '"' << entry.name.c_str() << "\", " << entry.format.channels << '/' << entry.format.samples_per_second
+            << '/' << entry.format.bits_per_sample << ", " << kilobytes(entry.description.size) << " kB\n";
 }

@@ -5,15 +5,14 @@
 
 #include "audio/audio_system.h"
 #include "audio/sound_device.h"
+#include "demo/dl_list.h"
 
 #include <memory>
-#include <string>
-#include <vector>
 
 class dsound_system_c : public audio_system_c {
 public:
-    // Opens the device of the current audio platform; every failure is fatal.
-    dsound_system_c(int32_t channels, int32_t frequency, int32_t bits, uint32_t flags);
+    // Opens the device of the current audio platform for `window`; every failure is fatal.
+    dsound_system_c(window_handle_t window, int32_t channels, int32_t frequency, int32_t bits, uint32_t flags);
     // Warns when buffers are still out; they belong to their sources.
     ~dsound_system_c() override;
 
@@ -40,11 +39,17 @@ protected:
     bool apply_commit() override;
 
 private:
-    struct cache_entry_s {
-        std::string name;
-        wave_format_s format;
-        buffer_description_s description;
-        sound_buffer_i* buffer;  // owned by the source that asked for it
+    // A buffer the system made, under the sample's file name.
+    class cache_entry_c : public virtual_dl_item_c<cache_entry_c> {
+    public:
+        cache_entry_c(const char* name, const wave_format_s& format_, const buffer_description_s& description_,
+                      sound_buffer_i* buffer_)
+            : virtual_dl_item_c(name), format(format_), description(description_), buffer(buffer_)
+        {
+        }
+        const wave_format_s format;
+        const buffer_description_s description;
+        sound_buffer_i* const buffer;  // owned by the source that asked for it
     };
 
     std::unique_ptr<sound_buffer_i> find_duplicate(const char* name, const wave_format_s& format,
@@ -54,5 +59,5 @@ private:
     std::unique_ptr<sound_device_i> device;
     std::unique_ptr<sound_primary_i> primary;
     std::unique_ptr<sound_listener_i> listener;
-    std::vector<cache_entry_s> buffers;
+    dl_list_c<cache_entry_c> buffers;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "audio/wave_format.h"
+#include "demo/window_handle.h"
 #include "scene/vec3.h"
 
 #include <cstdint>
@@ -125,8 +126,9 @@ public:
 class sound_device_i {
 public:
     virtual ~sound_device_i() = default;
-    // Takes the device for the main window alone, so that the primary format may be set.
-    virtual bool set_cooperative_level() = 0;
+    // Takes the device for the main window alone (none when the demo runs headless), so that the
+    // primary format may be set.
+    virtual bool set_cooperative_level(window_handle_t window) = 0;
     // `flags`: buffer_primary with buffer_control_volume and buffer_control_3d as asked.
     virtual std::unique_ptr<sound_primary_i> create_primary(uint32_t flags) = 0;
     virtual std::unique_ptr<sound_buffer_i> create_buffer(const buffer_description_s& description,

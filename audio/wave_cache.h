@@ -3,12 +3,11 @@
 #pragma once
 
 #include "audio/wave.h"
+#include "demo/dl_list.h"
 
 #include <cstdint>
 #include <memory>
 #include <ostream>
-#include <string>
-#include <vector>
 
 class wave_cache_c {
 public:
@@ -29,13 +28,15 @@ public:
     size_t wave_memory_used() const;
 
 private:
-    struct entry_s {
-        std::string name;
-        std::unique_ptr<wave_c> wave;
+    // One file's wave, under the name it was first asked by.
+    class entry_c : public virtual_dl_item_c<entry_c> {
+    public:
+        entry_c(const char* name, std::unique_ptr<wave_c> wave_) : virtual_dl_item_c(name), wave(std::move(wave_)) {}
+        const std::unique_ptr<wave_c> wave;
         int32_t uses = 0;
     };
 
-    std::vector<std::unique_ptr<entry_s>> entries;  // in creation order
+    dl_list_c<entry_c> entries;  // in creation order
     const bool keep_in_memory;
 };
 

@@ -48,7 +48,7 @@ void refill_music_ring(benchmark::State& state)
     }
     set_dir(folder.string().c_str());
     mixer_s mixer;
-    dsound_system_c system(2, rate, 16, 0);
+    dsound_system_c system(nullptr, 2, rate, 16, 0);
     std::unique_ptr<sound_stream_c> stream;
     for (auto _ : state) {
         if (!stream || !stream->is_playing()) {
@@ -81,7 +81,7 @@ void commit_moving_sources(benchmark::State& state)
     }
     set_dir(folder.string().c_str());
     mixer_s mixer;
-    dsound_system_c system(2, rate, 16, audio_wave_cache | audio_control_3d);
+    dsound_system_c system(nullptr, 2, rate, 16, audio_wave_cache | audio_control_3d);
     std::vector<std::unique_ptr<sound_source_c>> sources;
     for (int i = 0; i < moving_sources; ++i) {
         sources.push_back(

@@ -20,7 +20,7 @@ openal_loopback_c loopback;
 dsound_system_c& sound_system()
 {
     static const audio_platform_i* previous = set_audio_platform(&loopback);
-    static dsound_system_c system(2, rate, 16, 0);
+    static dsound_system_c system(nullptr, 2, rate, 16, 0);
     (void)previous;
     return system;
 }

@@ -24,7 +24,8 @@ public:
     openal_device_c(ALCdevice* device, openal_loopback_c* loopback);
     ~openal_device_c() override;
 
-    bool set_cooperative_level() override { return true; }
+    // Nothing to take: the mixer shares the output with whatever else plays.
+    bool set_cooperative_level(window_handle_t) override { return true; }
     std::unique_ptr<sound_primary_i> create_primary(uint32_t flags) override;
     std::unique_ptr<sound_buffer_i> create_buffer(const buffer_description_s& description,
                                                   const wave_format_s& format) override;

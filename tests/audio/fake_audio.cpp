@@ -88,7 +88,7 @@ private:
 class fake_device_c : public sound_device_i {
 public:
     explicit fake_device_c(std::shared_ptr<fake_state_s> state_) : state(std::move(state_)) {}
-    bool set_cooperative_level() override { return !state->refuse_cooperative; }
+    bool set_cooperative_level(window_handle_t) override { return !state->refuse_cooperative; }
     std::unique_ptr<sound_primary_i> create_primary(uint32_t flags) override
     {
         state->primary_flags = flags;

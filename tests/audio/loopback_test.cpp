@@ -72,7 +72,7 @@ protected:
 
 TEST_F(loopback_test, a_centred_sound_reaches_both_speakers_as_it_is)
 {
-    dsound_system_c system(2, rate, 16, 0);
+    dsound_system_c system(nullptr, 2, rate, 16, 0);
     EXPECT_EQ(loopback.channels(), 2);
     EXPECT_EQ(loopback.frequency(), rate);
     auto source = system.create_source("sine.wav", 0);
@@ -89,7 +89,7 @@ TEST_F(loopback_test, a_centred_sound_reaches_both_speakers_as_it_is)
 
 TEST_F(loopback_test, volume_sets_the_level_in_decibels)
 {
-    dsound_system_c system(2, rate, 16, audio_control_volume);
+    dsound_system_c system(nullptr, 2, rate, 16, audio_control_volume);
     auto source = system.create_source("sine.wav", source_control_volume);
     const double full = play_once(*source).level_db(0);
     for (float db : {-6.0f, -20.0f, -45.5f}) {
@@ -106,7 +106,7 @@ TEST_F(loopback_test, volume_sets_the_level_in_decibels)
 
 TEST_F(loopback_test, pan_moves_the_sound_between_the_speakers)
 {
-    dsound_system_c system(2, rate, 16, 0);
+    dsound_system_c system(nullptr, 2, rate, 16, 0);
     auto source = system.create_source("sine.wav", source_control_pan);
     double previous_difference = 0;
     for (float db : {-3.0f, -10.0f, -30.0f}) {
@@ -125,7 +125,7 @@ TEST_F(loopback_test, pan_moves_the_sound_between_the_speakers)
 
 TEST_F(loopback_test, a_source_on_the_right_of_the_listener_is_louder_on_the_right)
 {
-    dsound_system_c system(2, rate, 16, audio_control_3d);
+    dsound_system_c system(nullptr, 2, rate, 16, audio_control_3d);
     auto source = system.create_source("sine.wav", source_control_3d);
     const auto right_over_left = [&] {
         const mix_s mix = play_once(*source);
@@ -151,7 +151,7 @@ TEST_F(loopback_test, a_source_on_the_right_of_the_listener_is_louder_on_the_rig
 
 TEST_F(loopback_test, distance_rolls_off_from_the_minimum_distance_and_mutes_beyond_the_maximum)
 {
-    dsound_system_c system(2, rate, 16, audio_control_3d);
+    dsound_system_c system(nullptr, 2, rate, 16, audio_control_3d);
     auto muted = system.create_source("sine.wav", source_control_3d | source_mute_at_max_distance);
     auto clamped = system.create_source("sine.wav", source_control_3d);
     for (sound_source_c* source : {muted.get(), clamped.get()}) {
@@ -183,7 +183,7 @@ TEST_F(loopback_test, distance_rolls_off_from_the_minimum_distance_and_mutes_bey
 TEST_F(loopback_test, frequency_changes_the_playing_speed)
 {
     scratch.write("step.wav", pcm_wav(1, rate, 16, sine_samples(rate / 10)));
-    dsound_system_c system(2, rate, 16, 0);
+    dsound_system_c system(nullptr, 2, rate, 16, 0);
     auto source = system.create_source("step.wav", source_control_frequency);
     const auto sounding_frames = [&] {
         const mix_s mix = play_once(*source);
@@ -202,7 +202,7 @@ TEST_F(loopback_test, frequency_changes_the_playing_speed)
 
 TEST_F(loopback_test, stopping_keeps_the_place_rewinding_goes_back_and_duplicates_add_up)
 {
-    dsound_system_c system(2, rate, 16, 0);
+    dsound_system_c system(nullptr, 2, rate, 16, 0);
     auto source = system.create_source("sine.wav", 0);
     source->play();
     const mix_s start = render(480);
@@ -228,7 +228,7 @@ TEST_F(loopback_test, stopping_keeps_the_place_rewinding_goes_back_and_duplicate
 TEST_F(loopback_test, a_looping_sound_goes_on_and_a_single_one_ends)
 {
     scratch.write("tick.wav", pcm_wav(1, rate, 16, sine_samples(480)));
-    dsound_system_c system(2, rate, 16, 0);
+    dsound_system_c system(nullptr, 2, rate, 16, 0);
     auto once = system.create_source("tick.wav", 0);
     auto loop = system.create_source("tick.wav", source_looping);
     once->play();

@@ -3,6 +3,7 @@
 #include "audio/dsound_system.h"
 #include "platform/mpg123_decoder.h"
 #include "platform/openal_platform.h"
+#include "tests/audio/music_reference.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct decoded_s {
-    std::vector<int16_t> samples;  // interleaved
-    int channels = 0;
-    uint32_t rate = 0;
-};
-
-// The whole file through the decoder at once, without the ring: the reference.
-decoded_s decode(const std::string& file)
-{
-    size_t size = file.size();
-    if (size >= 128 && file.compare(size - 128, 3, "TAG") == 0)
-        size -= 128;
-    mpg123_decoder_c decoder;
-    decoded_s out;
-    if (!decoder.open(reinterpret_cast<const unsigned char*>(file.data()), size))
-        return out;
-    out.channels = decoder.stereo() ? 2 : 1;
-    out.rate = decoder.rate();
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    while (size_t n = decoder.read(chunk, sizeof chunk))
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    out.samples.resize(bytes.size() / 2);
-    std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * 2);
-    return out;
-}
 
 double snr_db(const std::vector<int16_t>& reference, const std::vector<int16_t>& other)
 {
@@ -106,7 +80,7 @@ TEST_F(mp3_stream_test, plays_every_decoded_sample_once_in_order_at_any_frame_ra
         ASSERT_GT(decoded.samples.size(), 0u);
         const size_t music_frames = decoded.samples.size() / static_cast<size_t>(decoded.channels);
 
-        dsound_system_c system(2, static_cast<int32_t>(decoded.rate), 16, 0);
+        dsound_system_c system(nullptr, 2, static_cast<int32_t>(decoded.rate), 16, 0);
         auto stream = system.create_mp3_stream(c.file, 0.5f, 32, 0);
         EXPECT_EQ(stream->channels(), decoded.channels);
         EXPECT_EQ(stream->frequency(), static_cast<int32_t>(decoded.rate));
@@ -145,7 +119,7 @@ TEST_F(mp3_stream_test, plays_every_decoded_sample_once_in_order_at_any_frame_ra
 TEST_F(mp3_stream_test, files_that_are_no_music)
 {
     // Five bytes of text, and an ID3 version 2 tag followed by one frame the decoder cannot use.
-    dsound_system_c system(2, 44100, 16, 0);
+    dsound_system_c system(nullptr, 2, 44100, 16, 0);
     for (const char* name : {"l3-nonstandard-small.mp3", "l3-nonstandard-id3v2.mp3"}) {
         use(name);
         EXPECT_FATAL(system.create_mp3_stream(name, 0.5f, 32, 0), "AUDIO", name, "Could not open audio mpeg!");

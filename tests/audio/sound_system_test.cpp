@@ -36,7 +36,7 @@ constexpr uint8_t all_controls = source_control_frequency | source_control_volum
 TEST_F(sound_system_test, opens_the_device_with_the_asked_format_and_controls)
 {
     {
-        dsound_system_c plain(2, 22050, 16, 0);
+        dsound_system_c plain(nullptr, 2, 22050, 16, 0);
         EXPECT_EQ(device().primary_flags, buffer_primary);
         EXPECT_EQ(device().primary_format, wave_format_s::make_pcm(2, 22050, 16));
         EXPECT_FALSE(device().has_listener);
@@ -45,7 +45,7 @@ TEST_F(sound_system_test, opens_the_device_with_the_asked_format_and_controls)
         EXPECT_FALSE(plain.commit());
         EXPECT_TRUE(device().master_volumes.empty());
     }
-    dsound_system_c full(1, 44100, 8, audio_wave_cache | audio_control_volume | audio_control_3d);
+    dsound_system_c full(nullptr, 1, 44100, 8, audio_wave_cache | audio_control_volume | audio_control_3d);
     EXPECT_EQ(device().primary_flags, buffer_primary | buffer_control_volume | buffer_control_3d);
     EXPECT_EQ(device().primary_format, wave_format_s::make_pcm(1, 44100, 8));
     EXPECT_TRUE(device().has_listener);
@@ -73,16 +73,16 @@ TEST_F(sound_system_test, every_opening_failure_is_fatal)
         SCOPED_TRACE(message);
         fake_audio_platform_c fresh;
         refuse(*fresh.state);
-        EXPECT_FATAL(dsound_system_c(2, 22050, 16, audio_control_3d), "AUDIO_DS", "", message);
+        EXPECT_FATAL(dsound_system_c(nullptr, 2, 22050, 16, audio_control_3d), "AUDIO_DS", "", message);
     }
     audio_platform_i* installed = set_audio_platform(nullptr);
-    EXPECT_FATAL(dsound_system_c(2, 22050, 16, 0), "AUDIO_DS", "", "Couldn't initialize the sound device!");
+    EXPECT_FATAL(dsound_system_c(nullptr, 2, 22050, 16, 0), "AUDIO_DS", "", "Couldn't initialize the sound device!");
     set_audio_platform(installed);
 }
 
 TEST_F(sound_system_test, master_volume_in_hundredths_of_a_decibel)
 {
-    dsound_system_c system(2, 22050, 16, audio_control_volume);
+    dsound_system_c system(nullptr, 2, 22050, 16, audio_control_volume);
     for (float db : {-6.0f, -150.0f, 3.0f, -12.345f, -0.0f, std::nanf("")})
         EXPECT_TRUE(system.set_volume(db));
     EXPECT_EQ(device().master_volumes, (std::vector<int32_t>{-600, -10000, 0, -1234, 0, -10000}));
@@ -90,7 +90,7 @@ TEST_F(sound_system_test, master_volume_in_hundredths_of_a_decibel)
 
 TEST_F(sound_system_test, sources_of_one_sample_share_its_buffer)
 {
-    dsound_system_c system(2, 22050, 16, 0);
+    dsound_system_c system(nullptr, 2, 22050, 16, 0);
     auto first = system.create_source("boom.wav", source_control_volume | source_control_frequency);
     take_log();
     auto second = system.create_source("BOOM.wav", source_control_volume | source_control_frequency);
@@ -125,7 +125,7 @@ TEST_F(sound_system_test, sources_of_one_sample_share_its_buffer)
 
 TEST_F(sound_system_test, a_duplicate_that_cannot_be_set_up_gives_way_to_a_new_buffer)
 {
-    dsound_system_c system(2, 22050, 16, 0);
+    dsound_system_c system(nullptr, 2, 22050, 16, 0);
     auto first = system.create_source("boom.wav", source_control_pan);
     device().refuse_settings = true;
     auto second = system.create_source("boom.wav", source_control_pan);
@@ -139,7 +139,7 @@ TEST_F(sound_system_test, a_duplicate_that_cannot_be_set_up_gives_way_to_a_new_b
 
 TEST_F(sound_system_test, buffer_creation_failures_are_fatal_and_give_everything_back)
 {
-    dsound_system_c system(2, 22050, 16, 0);
+    dsound_system_c system(nullptr, 2, 22050, 16, 0);
     device().refuse_create = true;
     EXPECT_FATAL(system.create_source("boom.wav", 0), "AUDIO_DS", "boom.wav", "Could not create sound buffer!");
     device().refuse_create = false;
@@ -158,7 +158,7 @@ TEST_F(sound_system_test, buffer_creation_failures_are_fatal_and_give_everything
 
 TEST_F(sound_system_test, operations_a_source_was_not_made_for_never_reach_the_device)
 {
-    dsound_system_c system(2, 22050, 16, 0);
+    dsound_system_c system(nullptr, 2, 22050, 16, 0);
     auto plain = system.create_source("boom.wav", 0);
     auto spatial = system.create_source("boom.wav", source_control_3d | source_control_pan);
     EXPECT_EQ(spatial->source_flags(), source_control_3d);
@@ -181,7 +181,7 @@ TEST_F(sound_system_test, operations_a_source_was_not_made_for_never_reach_the_d
 
 TEST_F(sound_system_test, settings_in_the_device_units)
 {
-    dsound_system_c system(2, 22050, 16, 0);
+    dsound_system_c system(nullptr, 2, 22050, 16, 0);
     auto source = system.create_source("boom.wav", all_controls);
     take_log();
     for (int32_t hz : {50, 200000, 0, 22050, -5})
@@ -198,7 +198,7 @@ TEST_F(sound_system_test, settings_in_the_device_units)
 
 TEST_F(sound_system_test, play_stop_and_rewind)
 {
-    dsound_system_c system(2, 22050, 16, 0);
+    dsound_system_c system(nullptr, 2, 22050, 16, 0);
     auto once = system.create_source("boom.wav", 0);
     auto loop = system.create_source("hiss.wav", source_looping);
     take_log();
@@ -222,7 +222,7 @@ TEST_F(sound_system_test, short_data_is_padded_with_silence)
     for (const uint16_t bits : {8, 16}) {
         SCOPED_TRACE(bits);
         scratch.write("short.wav", pcm_wav(1, 8000, bits, "abcdefgh"));
-        dsound_system_c system(2, 22050, 16, 0);
+        dsound_system_c system(nullptr, 2, 22050, 16, 0);
         wave_ref keep(system, "short.wav");
         scratch.write("short.wav", pcm_wav(1, 8000, bits, "xyz!"));
         auto source = system.create_source("short.wav", 0);
@@ -234,7 +234,7 @@ TEST_F(sound_system_test, short_data_is_padded_with_silence)
 
 TEST_F(sound_system_test, lost_memory_is_restored_and_filled_again)
 {
-    dsound_system_c system(2, 22050, 16, audio_wave_cache);
+    dsound_system_c system(nullptr, 2, 22050, 16, audio_wave_cache);
     device().lost_locks = 1;
     device().lost_restores = 2;
     auto source = system.create_source("boom.wav", 0);
@@ -257,7 +257,7 @@ TEST_F(sound_system_test, lost_memory_is_restored_and_filled_again)
 
 TEST_F(sound_system_test, source_dump)
 {
-    dsound_system_c system(2, 22050, 16, 0);
+    dsound_system_c system(nullptr, 2, 22050, 16, 0);
     auto source = system.create_source("boom.wav", source_control_3d | source_mute_at_max_distance | source_looping |
                                                        source_control_volume);
     source->play();
@@ -282,7 +282,7 @@ TEST_F(sound_system_test, buffers_still_out_when_the_system_goes_are_reported)
     set_warning_output(&warnings, nullptr, nullptr);
     std::unique_ptr<sound_buffer_i> kept;
     {
-        dsound_system_c system(2, 22050, 16, 0);
+        dsound_system_c system(nullptr, 2, 22050, 16, 0);
         kept = system.get_buffer("x.wav", wave_format_s::make_pcm(1, 8000, 8), {buffer_static, 16});
     }
     set_warning_output(nullptr, nullptr, nullptr);

@@ -47,7 +47,7 @@ protected:
     scratch_dir_c scratch;
     working_dir_c inside{scratch.path()};
     fake_audio_platform_c platform;
-    dsound_system_c system{2, 44100, 16, 0};
+    dsound_system_c system{nullptr, 2, 44100, 16, 0};
 };
 
 } // namespace
