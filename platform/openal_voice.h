@@ -12,6 +12,8 @@ class openal_voice_c : public sound_buffer_i {
 public:
     ~openal_voice_c() override;
 
+    // AL never takes a buffer's memory away.
+    sound_result_e restore() override { return sound_result_e::ok; }
     bool set_volume(int32_t hundredths_db) override;
     bool set_pan(int32_t hundredths_db) override;
     bool set_frequency(uint32_t hz) override;
@@ -60,7 +62,6 @@ public:
 
     sound_result_e lock(uint32_t offset, uint32_t count, sound_lock_s* region) override;
     bool unlock(const sound_lock_s& region, uint32_t written) override;
-    sound_result_e restore() override { return sound_result_e::ok; }
     sound_result_e play(bool looping) override;
     bool stop() override;
     bool set_position(uint32_t offset) override;
@@ -86,7 +87,6 @@ public:
 
     sound_result_e lock(uint32_t offset, uint32_t count, sound_lock_s* region) override;
     bool unlock(const sound_lock_s& region, uint32_t written) override;
-    sound_result_e restore() override { return sound_result_e::ok; }
     sound_result_e play(bool looping) override;
     bool stop() override;
     bool set_position(uint32_t offset) override;

@@ -1,8 +1,7 @@
 // What comes out of the mixer: sources and the music through OpenAL Soft's loopback device, measured
 // sample by sample.
 #include "audio/dsound_system.h"
-#include "platform/mpg123_decoder.h"
-#include "platform/openal_platform.h"
+#include "tests/audio/installed_loopback.h"
 #include "tests/audio/wav_bytes.h"
 #include "tests/support/test_support.h"
 
@@ -63,9 +62,7 @@ protected:
 
     scratch_dir_c scratch;
     working_dir_c inside{scratch.path()};
-    openal_loopback_c loopback;
-    audio_platform_i* previous = set_audio_platform(&loopback);
-    ~loopback_test() override { set_audio_platform(previous); }
+    installed_loopback_c loopback;
 };
 
 } // namespace

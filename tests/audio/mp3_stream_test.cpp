@@ -1,8 +1,7 @@
 // The music ring against real MP3 files: what the loopback mixer plays is the decoder's output, every
 // sample once and in order, whatever the frame rate.
 #include "audio/dsound_system.h"
-#include "platform/mpg123_decoder.h"
-#include "platform/openal_platform.h"
+#include "tests/audio/installed_loopback.h"
 #include "tests/audio/music_reference.h"
 #include "tests/support/test_support.h"
 
@@ -42,9 +41,7 @@ protected:
 
     scratch_dir_c scratch;
     working_dir_c inside{scratch.path()};
-    openal_loopback_c loopback;
-    audio_platform_i* previous = set_audio_platform(&loopback);
-    ~mp3_stream_test() override { set_audio_platform(previous); }
+    installed_loopback_c loopback;
 };
 
 } // namespace

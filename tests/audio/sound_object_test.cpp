@@ -1,7 +1,7 @@
 // The sound object and the music object as demo scripts drive them.
 #include "demo/demo.h"
-#include "platform/openal_platform.h"
 #include "tests/audio/fake_audio.h"
+#include "tests/audio/installed_loopback.h"
 #include "tests/audio/music_reference.h"
 #include "tests/support/demo_test_types.h"
 #include "tests/support/test_support.h"
@@ -170,8 +170,7 @@ TEST(sound_demo_test, the_end_of_the_music_ends_the_play_event_and_the_demo)
                                            "AddObject Snd DSOUND_AUDIO FREQ=44100\n"
                                            "Snd.AddObject Music MP3_STREAM ") +
                                    name + "\nSnd.Music.AddEvent Play PLAY\n");
-    openal_loopback_c loopback;
-    audio_platform_i* previous = set_audio_platform(&loopback);
+    installed_loopback_c loopback;
     fake_clock_c clock;
     {
         demo_c demo(nullptr, "Kesto Demo", "music.dem", clock);
@@ -193,5 +192,4 @@ TEST(sound_demo_test, the_end_of_the_music_ends_the_play_event_and_the_demo)
         EXPECT_NE(out.str().find("SOUND_SYS.MP3_STREAM Object \"Music\"\nEvents: 0\n"), std::string::npos);
         EXPECT_EQ(out.str().find("Playing"), std::string::npos);
     }
-    set_audio_platform(previous);
 }
