@@ -2,4 +2,12 @@
 // adds its row here.
 #include "demo/object_type.h"
 
-std::span<const object_type_s> builtin_object_types() { return {}; }
+#include "audio/sound_sys_object.h"
+
+std::span<const object_type_s> builtin_object_types()
+{
+    static const object_type_s types[] = {
+        {"DSOUND_AUDIO", make_dsound_audio_object},
+    };
+    return types;
+}

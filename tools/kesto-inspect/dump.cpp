@@ -2,6 +2,7 @@
 // drawn or played) and prints the demo's diagnostic dump.
 #include "demo/demo.h"
 #include "fshell/source.h"
+#include "platform/openal_platform.h"
 #include "platform/sdl_clock.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
@@ -20,6 +21,9 @@ int run(int argc, char** argv)
     }
     // The script and every file it names are read from the source by the names they have inside it.
     const source_c source(argv[0]);
+    // Sound objects open a mixer that plays nowhere, so no sound card is needed.
+    openal_loopback_c audio;
+    set_audio_platform(&audio);
     sdl_clock_c clock;
     const demo_c demo(nullptr, "Kesto Demo", argv[1], clock);
     demo.dump(std::cout);
