@@ -3,6 +3,7 @@
 #include "demo/demo.h"
 #include "fshell/source.h"
 #include "platform/offscreen_window.h"
+#include "platform/openal_platform.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_video.h"
 #include "tools/kesto-inspect/inspect_command.h"
@@ -23,6 +24,9 @@ int run(int argc, char** argv)
     }
     // The script and every file it names are read from the source by the names they have inside it.
     const source_c source(argv[0]);
+    // Sound objects open a mixer that plays nowhere, so no sound card is needed.
+    openal_loopback_c audio;
+    set_audio_platform(&audio);
     // The renderer is made on an offscreen surface, so that its report and its textures are in the
     // dump; where none can be had, renderer objects are made without one and dump nothing.
     // SDL's video stays up until the process ends, as the GL driver's own allocations need.
