@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,7 @@ TEST_F(kesto_capture, seconds_cap_the_frames_and_an_unsized_renderer_takes_the_d
     EXPECT_EQ(frame("OUT", 12).height, 30);
 }
 
-TEST_F(kesto_capture, sound_and_video_it_cannot_make_are_noted_and_the_frames_still_written)
+TEST_F(kesto_capture, a_video_it_cannot_make_is_noted_and_the_frames_still_written)
 {
     scratch.write("show/show.dem", flash_and_blend);
     fs::create_directories(scratch.path() / "empty-path");
@@ -125,11 +127,48 @@ TEST_F(kesto_capture, sound_and_video_it_cannot_make_are_noted_and_the_frames_st
                       {"PATH=" + (scratch.path() / "empty-path").string()}),
               0)
         << err();
-    EXPECT_FALSE(fs::exists(scratch.path() / "mix.wav"));
     EXPECT_FALSE(fs::exists(scratch.path() / "clip.mp4"));
-    EXPECT_NE(err().find("no WAV"), std::string::npos) << err();
     EXPECT_NE(err().find("ffmpeg is not installed"), std::string::npos) << err();
     EXPECT_EQ(frame_count("clip-frames"), 6);
+    // No sound object: nothing to give a WAV its format.
+    EXPECT_FALSE(fs::exists(scratch.path() / "mix.wav"));
+    EXPECT_NE(err().find("no sound object"), std::string::npos) << err();
+}
+
+TEST_F(kesto_capture, mixes_exactly_one_frame_of_sound_per_frame_into_the_wav)
+{
+    if (!have_shared_test_data())
+        GTEST_SKIP() << "the shared test data is not here";
+    scratch.write("show/music.mp3", read_whole_file(shared_test_data("mp3/l3-sin1k0db.mp3")));
+    // The music starts half a second in; the sound object is there from the start.
+    scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO FREQ=22050\n"
+                                   "AddObject R GL_RENDERER\nR.AddEvent Keep FADE_IN TIME=5\nWaitFor 0.5\n"
+                                   "Snd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n"
+                                   "WaitFor 10\n");
+    ASSERT_EQ(capture({"--size", "32x24", "--fps", "30", "--seconds", "1.5", "--wav", "mix.wav", "show", "show.dem"}),
+              0)
+        << err();
+    const std::string wav = read_whole_file(scratch.path() / "mix.wav");
+    ASSERT_GE(wav.size(), 44u);
+    const auto word = [&](size_t at) {
+        return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 | uint32_t(uint8_t(wav[at + 2])) << 16 |
+               uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    const uint32_t channels = word(22) & 0xffff;
+    EXPECT_EQ(word(24), 22050u);
+    EXPECT_EQ(word(40), wav.size() - 44);
+    ASSERT_EQ(wav.size() - 44, size_t(22050 * 3 / 2) * channels * 2);  // 45 frames of 1/30 s
+    const auto sample = [&](size_t frame) { return int16_t(word(44 + frame * channels * 2) & 0xffff); };
+    bool silent_before = true;
+    for (size_t frame = 0; frame < 11025; ++frame)
+        silent_before = silent_before && sample(frame) == 0;
+    EXPECT_TRUE(silent_before);
+    int loudest = 0;
+    for (size_t frame = 11025; frame < 33075; ++frame)
+        loudest = std::max(loudest, std::abs(int(sample(frame))));
+    EXPECT_GT(loudest, 16000);
 }
 
 TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
