@@ -62,3 +62,10 @@ std::filesystem::path shared_test_data(const std::string& name);
 bool have_shared_test_data();
 
 std::string read_whole_file(const std::filesystem::path& path);
+
+// What a shell command writes to standard output, and its exit status (-1 when it cannot run).
+struct command_result_s {
+    std::string output;
+    int status = -1;
+};
+command_result_s run_command(const std::string& command);

@@ -16,21 +16,6 @@ std::string quoted(const std::filesystem::path& path)
 
 } // namespace
 
-command_result_s run_command(const std::string& command)
-{
-    command_result_s result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 bool have_program(const char* name)
 {
     return run_command(std::string("command -v ") + name + " >/dev/null 2>&1").status == 0;

@@ -1,6 +1,8 @@
 // Pixels of a picture as decoders that are not ours see them: ImageMagick for PNG, djpeg for JPEG.
 #pragma once
 
+#include "tests/support/test_support.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,12 +16,6 @@ struct reference_picture_s {
     std::vector<uint8_t> rgba;
 };
 
-// What a shell command writes to standard output (and its exit status), or nothing when it cannot run.
-struct command_result_s {
-    std::string output;
-    int status = -1;
-};
-command_result_s run_command(const std::string& command);
 bool have_program(const char* name);
 
 // ImageMagick's decoding as 16-bit samples, of which the high byte is kept (as stripping 16-bit
