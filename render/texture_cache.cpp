@@ -86,6 +86,14 @@ void draw_specular_spot(image_c& image, float glossiness)
     }
 }
 
+texture_entry_c* entry_holding(const dl_list_c<texture_entry_c>& textures, const texture_c* texture)
+{
+    for (texture_entry_c* entry = textures.first(); entry; entry = entry->next())
+        if (entry->texture.get() == texture)
+            return entry;
+    return nullptr;
+}
+
 } // namespace
 
 texture_c* renderer_c::cache_insert(const char* key, const image_c& image, bool mipmap, bool filter,
@@ -107,18 +115,6 @@ texture_c* renderer_c::cache_find(const char* key)
     ++entry->references;
     return entry->texture.get();
 }
-
-namespace {
-
-texture_entry_c* entry_holding(const dl_list_c<texture_entry_c>& textures, const texture_c* texture)
-{
-    for (texture_entry_c* entry = textures.first(); entry; entry = entry->next())
-        if (entry->texture.get() == texture)
-            return entry;
-    return nullptr;
-}
-
-} // namespace
 
 void renderer_c::add_reference(const texture_c* texture)
 {
