@@ -6,6 +6,7 @@
 #include "demo/error.h"
 #include "fshell/qar.h"
 #include "platform/gtk_setup_dialog.h"
+#include "platform/openal_platform.h"
 #include "platform/process_priority.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_message_box.h"
@@ -73,6 +74,9 @@ int main()
     // SDL's video stands for the window class: without it no window can be made.
     if (!video.ok())
         application.fatal("Unable to register window class!");
+    // The sound device a "DSOUND_AUDIO" object opens: the system's default output.
+    openal_platform_c audio;
+    set_audio_platform(&audio);
     player_c player(settings);
     sdl_window_c window(application_name, player);
     if (!window.create())

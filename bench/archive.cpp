@@ -3,6 +3,7 @@
 #include "fshell/llfile.h"
 #include "fshell/qar.h"
 #include "fshell/qar_writer.h"
+#include "bench/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -142,23 +143,6 @@ void through_zlib_uncompress(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total_size));
 }
-
-// Keeps the fastest run of each benchmark, so that the ratio is not the other engineers' load.
-class ratio_reporter_c : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const double seconds = run.GetAdjustedRealTime();
-            double& best = fastest[run.run_name.function_name];
-            best = best == 0 ? seconds : std::min(best, seconds);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> fastest;
-};
 
 } // namespace
 

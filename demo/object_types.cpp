@@ -3,12 +3,13 @@
 #include "demo/object_type.h"
 #include "render/gl_renderer_object.h"
 
-namespace {
+#include "audio/sound_sys_object.h"
 
-const object_type_s types[] = {
-    {"GL_RENDERER", make_gl_renderer_object},
-};
-
-} // namespace
-
-std::span<const object_type_s> builtin_object_types() { return types; }
+std::span<const object_type_s> builtin_object_types()
+{
+    static const object_type_s types[] = {
+        {"GL_RENDERER", make_gl_renderer_object},
+        {"DSOUND_AUDIO", make_dsound_audio_object},
+    };
+    return types;
+}

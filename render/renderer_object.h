@@ -19,6 +19,9 @@ public:
     size_t memory_used() const override;
     void dump(std::ostream& out) const override;
 
+    int32_t object_count() const { return objects.count(); }
+    int32_t event_count() const { return events.count(); }
+
     gl_window_i* const window;
     gl_device_i* device_context = nullptr;
     renderer_c* renderer = nullptr;

@@ -22,4 +22,6 @@ KESTO_BUILD_PACKAGES=(
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
     xvfb xauth xdotool x11-utils
     imagemagick libjpeg-turbo-progs
+    libopenal-dev libmpg123-dev
+    lame
 )

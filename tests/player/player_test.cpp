@@ -169,3 +169,29 @@ TEST_F(player, without_a_display_the_report_goes_to_standard_error)
     ASSERT_GE(err.size(), report.size()) << err;
     EXPECT_EQ(err.substr(err.size() - report.size()), report);
 }
+
+TEST_F(player, plays_a_renderer_with_a_flash_and_a_blend_to_its_end)
+{
+    // A screen whose one mode is the one the script asks for.
+    xvfb_server_c small_screen("64x48x24");
+    ASSERT_FALSE(small_screen.display().empty());
+    make_archive({{"kesto-demo-sfx.dem",
+                   "DEMO\nAddObject Renderer GL_RENDERER WIDTH=64 HEIGHT=48\nRenderer.AddObject Fps FPS_COUNTER\n"
+                   "Renderer.AddEvent Flash FLASH TIME=1 DELAY=1 COLOR={1 0.2 0.6}\n"
+                   "Renderer.AddEvent Blend BLEND TIME=0.5 DELAY=2 COLOR={0.2 1 0} STARTA=0 ENDA=1\n"
+                   "WaitFor 10\n"}});
+    auto demo = start_player();
+    press("Kesto-Demo Setup", "Return");
+    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(player_stderr(), "");
+}
+
+TEST_F(player, a_renderer_without_a_size_draws_in_the_mode_stored_by_the_dialog)
+{
+    make_archive({{"kesto-demo-sfx.dem",
+                   "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddEvent Out FADE_OUT TIME=0.5\nWaitFor 10\n"}});
+    auto demo = start_player();
+    press("Kesto-Demo Setup", "Return");  // "Current": the desktop's own mode, windowed
+    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(player_stderr(), "");
+}

@@ -1,12 +1,10 @@
 #include "assets/flare_def.h"
-#include "platform/offscreen_window.h"
-#include "platform/sdl_video.h"
 #include "render/gl_renderer_object.h"
 #include "render/gl_texture.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
 #include "render/texture_cache.h"
-#include "render/windowed_gl_renderer.h"
+#include "tests/render/offscreen_renderer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -120,34 +118,25 @@ std::string cache_text(const renderer_c& renderer)
     return text.str();
 }
 
-// Textures are made in an offscreen GL context (SDL's offscreen driver, Mesa's software renderer).
-class texture_cache : public ::testing::Test {
+// Textures are made in the offscreen renderer's context; the warnings they give are kept.
+class texture_cache : public offscreen_renderer_test {
 protected:
-    // SDL's video stays up until the process ends (see the GL setup tests).
-    static void SetUpTestSuite()
-    {
-        if (!video)
-            video = new sdl_video_c("offscreen");
-    }
     void SetUp() override
     {
-        if (!video->ok())
-            GTEST_SKIP() << "SDL's offscreen video driver cannot start here";
+        offscreen_renderer_test::SetUp();
         set_warning_output(&warnings, nullptr, nullptr);
     }
     void TearDown() override { set_warning_output(nullptr, stderr, nullptr); }
 
-    std::unique_ptr<windowed_gl_renderer_c> make_renderer(const render_config_c& config = render_config_c{})
+    // The renderer made anew with another configuration; the old one goes first.
+    void configure(const render_config_c& config)
     {
-        return std::make_unique<windowed_gl_renderer_c>(&window, config, 0, 24, 0);
+        renderer.reset();
+        renderer = std::make_unique<windowed_gl_renderer_c>(&window, config, 0, 24, 0);
     }
 
-    static sdl_video_c* video;
-    offscreen_window_c window{64, 64};
     std::string warnings;
 };
-
-sdl_video_c* texture_cache::video = nullptr;
 
 // Shared files are read with the test data folder as the current directory.
 class texture_cache_files : public texture_cache {
@@ -210,7 +199,6 @@ TEST(texture_key, a_request_longer_than_the_buffer_is_cut)
 
 TEST_F(texture_cache, pictures_are_uploaded_as_they_are_with_or_without_alpha_and_spare_pixels)
 {
-    auto renderer = make_renderer();
     const struct {
         int32_t depth;
         int32_t modulo;
@@ -245,7 +233,7 @@ TEST_F(texture_cache, pictures_are_uploaded_as_they_are_with_or_without_alpha_an
 TEST_F(texture_cache, stored_bits_follow_the_packing_and_the_dump_shows_them)
 {
     {
-        auto renderer = make_renderer(config_with(2, false));
+        configure(config_with(2, false));
         image_c normal = pattern(16, 16, -24);
         image_c fine = pattern(16, 16, -24);
         const auto a = renderer->texture_from_image("normal", normal, false, true, false);
@@ -258,7 +246,7 @@ TEST_F(texture_cache, stored_bits_follow_the_packing_and_the_dump_shows_them)
         EXPECT_EQ(renderer->cache_memory(), 16u * 16u * 2u + 16u * 16u * 3u);
     }
     // The default packing leaves the storage to the library and counts nothing.
-    auto renderer = make_renderer(config_with(0));
+    configure(config_with(0));
     image_c image = pattern(64, 64, -32);
     const auto c = renderer->texture_from_image("default", image, true, true, true);
     EXPECT_EQ(level_value(*c->texture, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA);
@@ -282,7 +270,7 @@ TEST_F(texture_cache, mipmaps_and_filters_are_what_both_the_request_and_the_conf
         {false, false, true, true, "Name=\"x\" Mip=0 Filt=0 HQ=0", GL_NEAREST, GL_NEAREST},
     };
     for (const auto& c : cases) {
-        auto renderer = make_renderer(config_with(1, c.config_mipmapping, c.config_filtering));
+        configure(config_with(1, c.config_mipmapping, c.config_filtering));
         image_c image = pattern(16, 4, -24);
         const auto map = renderer->texture_from_image("x", image, c.mipmap, c.filter, false);
         EXPECT_STREQ(renderer->textures.first()->name.c_str(), c.key);
@@ -298,7 +286,6 @@ TEST_F(texture_cache, mipmaps_and_filters_are_what_both_the_request_and_the_conf
 
 TEST_F(texture_cache, mip_levels_hold_the_picture_scaled_down)
 {
-    auto renderer = make_renderer();
     image_c image(4, 4, -24);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 12; ++x)
@@ -309,7 +296,7 @@ TEST_F(texture_cache, mip_levels_hold_the_picture_scaled_down)
 
 TEST_F(texture_cache_files, requests_share_one_texture_per_key_ignoring_letter_case)
 {
-    auto renderer = make_renderer(config_with(1, false));
+    configure(config_with(1, false));
     const auto first = renderer->texture_from_file("png/basn2c08.png", true, true, false);
     // A hit reads nothing: the second name exists only as a key.
     const auto second = renderer->texture_from_file("PNG/BASN2C08.PNG", true, true, false);
@@ -330,7 +317,6 @@ TEST_F(texture_cache_files, requests_share_one_texture_per_key_ignoring_letter_c
 
 TEST_F(texture_cache_files, a_picture_larger_than_the_library_allows_is_shrunk_to_its_limit)
 {
-    auto renderer = make_renderer();
     renderer->gl_setup_c::max_texture_size = 128;
     // 227 × 149 becomes 128 × 128, as the image library resamples it.
     const auto map = renderer->texture_from_file("jpeg/testimgint.jpg", false, false, false);
@@ -352,7 +338,6 @@ TEST_F(texture_cache_files, a_picture_larger_than_the_library_allows_is_shrunk_t
 
 TEST_F(texture_cache_files, an_alpha_file_gives_the_colour_its_alpha_inverted_or_not)
 {
-    auto renderer = make_renderer();
     const image_c color = image_c::read("png/basn2c08.png", -24);
     const image_c grey = image_c::read("png/basn0g08.png", 8);
     // Filtering only keeps the two requests apart.
@@ -386,7 +371,7 @@ TEST_F(texture_cache, the_specular_spot_falls_from_white_to_black_with_the_gloss
 {
     render_config_c config;
     config.specular_map_size = 32;
-    auto renderer = make_renderer(config);
+    configure(config);
     for (const float glossiness : {1.0f, 0.0f, 2.5f}) {
         const auto map = renderer->specular_texture(glossiness);
         const std::vector<uint8_t> held = texels(*map->texture, GL_RGB);
@@ -419,7 +404,6 @@ TEST_F(texture_cache, the_specular_spot_falls_from_white_to_black_with_the_gloss
 
 TEST_F(texture_cache, sizes_that_are_no_power_of_two_or_too_large_are_refused)
 {
-    auto renderer = make_renderer();
     const struct {
         int32_t width, height;
     } cases[] = {{300, 256}, {256, 300}, {0, 0}, {3, 4}};
@@ -439,13 +423,12 @@ TEST_F(texture_cache, sizes_that_are_no_power_of_two_or_too_large_are_refused)
     EXPECT_FATAL(renderer->cache_insert("grey", grey, false, false, false), "Z3N_GL", "grey",
                  "Unsupported color depth!");
     EXPECT_EQ(renderer->cache_count(), 0);
-    renderer.reset();
 
     render_config_c none;
     none.specular_map_size = 0;
-    auto without_spot = make_renderer(none);
-    EXPECT_FATAL(without_spot->specular_texture(1.0f), "Z3N_GL", "Glossiness=1", "Incorrect texture size!");
-    EXPECT_EQ(without_spot->cache_count(), 0);
+    configure(none);
+    EXPECT_FATAL(renderer->specular_texture(1.0f), "Z3N_GL", "Glossiness=1", "Incorrect texture size!");
+    EXPECT_EQ(renderer->cache_count(), 0);
 }
 
 TEST_F(texture_cache, a_refused_sized_format_is_uploaded_unsized_and_keeps_its_accounting)
@@ -461,7 +444,7 @@ TEST_F(texture_cache, a_refused_sized_format_is_uploaded_unsized_and_keeps_its_a
         {"enum, mip-mapped", [] { glEnable(0xffff); }, true},
     };
     for (const auto& c : cases) {
-        auto renderer = make_renderer(config_with(3));
+        configure(config_with(3));
         image_c image = pattern(8, 8, -24);
         c.provoke();
         const auto map = renderer->texture_from_image(c.name, image, c.mipmap, false, false);
@@ -470,7 +453,7 @@ TEST_F(texture_cache, a_refused_sized_format_is_uploaded_unsized_and_keeps_its_a
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
     }
     // Any other error of the upload is reported, not swallowed.
-    auto renderer = make_renderer();
+    configure(render_config_c{});
     image_c image = pattern(8, 8, -24);
     glEnd();
     EXPECT_FATAL(renderer->texture_from_image("other", image, false, false, false), "Z3N_GL", "OpenGL",
@@ -479,7 +462,6 @@ TEST_F(texture_cache, a_refused_sized_format_is_uploaded_unsized_and_keeps_its_a
 
 TEST_F(texture_cache, the_state_cache_binds_again_after_textures_are_made_or_freed)
 {
-    auto renderer = make_renderer();
     image_c a_image = pattern(4, 4, -24);
     const auto a = renderer->texture_from_image("a", a_image, false, false, false);
     renderer->use_texture(a->texture, true);
@@ -497,7 +479,6 @@ TEST_F(texture_cache, the_state_cache_binds_again_after_textures_are_made_or_fre
 
 TEST_F(texture_cache, maps_count_references_and_unknown_textures_are_reported)
 {
-    auto renderer = make_renderer();
     image_c image = pattern(4, 4, -24);
     auto map = renderer->texture_from_image("shared", image, false, false, false);
     texture_entry_c& entry = *renderer->textures.first();
@@ -524,7 +505,6 @@ TEST_F(texture_cache, maps_count_references_and_unknown_textures_are_reported)
 
 TEST_F(texture_cache, purging_frees_the_unreferenced_entries_only)
 {
-    auto renderer = make_renderer();
     std::vector<GLuint> names;
     std::vector<std::unique_ptr<static_map_c>> maps;
     for (const char* name : {"one", "two", "three"}) {
@@ -553,7 +533,6 @@ TEST_F(texture_cache, purging_frees_the_unreferenced_entries_only)
 
 TEST_F(texture_cache, freeing_the_cache_warns_once_for_each_texture_in_use_and_frees_them_all)
 {
-    auto renderer = make_renderer();
     image_c unused_image = pattern(4, 4, -24);
     renderer->texture_from_image("unused", unused_image, false, false, false).reset();
     image_c used_image = pattern(4, 4, -24);
@@ -572,7 +551,6 @@ TEST_F(texture_cache, freeing_the_cache_warns_once_for_each_texture_in_use_and_f
 
 TEST_F(texture_cache, the_renderer_frees_its_textures_while_its_context_is_current)
 {
-    auto renderer = make_renderer();
     image_c image = pattern(4, 4, -24);
     auto map = renderer->texture_from_image("kept", image, false, false, false);
     image_c unused = pattern(4, 4, -24);
@@ -586,7 +564,6 @@ TEST_F(texture_cache, the_renderer_frees_its_textures_while_its_context_is_curre
 
 TEST_F(texture_cache, keys_are_cut_at_the_buffer_and_still_make_textures)
 {
-    auto renderer = make_renderer();
     const std::string name(3000, 'k');
     image_c first = pattern(4, 4, -24);
     const auto map = renderer->texture_from_image(name.c_str(), first, false, false, false);
@@ -599,7 +576,6 @@ TEST_F(texture_cache, keys_are_cut_at_the_buffer_and_still_make_textures)
 
 TEST_F(texture_cache, flare_textures_are_found_by_the_words_of_their_definition)
 {
-    auto renderer = make_renderer();
     renderer->gl_setup_c::max_texture_size = 128;
     const std::string defaults = "FlareDef={0x000000 1 0x000000 2 16 0x280A05 0.22 0.02 90 0 1 0.07 0.18 0 0.5 0.07 "
                                  "0.1 0 1 0.0166667 0.03} Size=";
@@ -635,6 +611,7 @@ TEST_F(texture_cache, the_renderer_object_accounts_for_its_texture_cache)
     params.width = 64;
     params.height = 64;
     params.texture_packing = 1;
+    renderer.reset();
     gl_renderer_object_c object("Screen", &window, "Kesto Demo", params);
     {
         image_c image = pattern(64, 64, -32);  // 16 kb at four bytes a texel

@@ -122,7 +122,7 @@ int run_program(const std::vector<std::string>& args, double seconds)
     return child.started() ? child.wait(seconds) : -1;
 }
 
-xvfb_server_c::xvfb_server_c()
+xvfb_server_c::xvfb_server_c(const char* screen)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -131,7 +131,7 @@ xvfb_server_c::xvfb_server_c()
     options.keep_fd = fds[1];
     // The server picks a free display itself and writes its number to the descriptor.
     server = std::make_unique<child_process_c>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                  "-nolisten", "tcp"},
         options);
     close(fds[1]);

@@ -47,7 +47,8 @@ int run_program(const std::vector<std::string>& args, double seconds = 20.0);
 // dialogs and xdotool all meet there; no real display is touched.
 class xvfb_server_c {
 public:
-    xvfb_server_c();
+    // `screen` is the screen's WIDTHxHEIGHTxDEPTH, its only display mode.
+    explicit xvfb_server_c(const char* screen = "1024x768x24");
     ~xvfb_server_c();
 
     // ":N", or empty when the server could not be started (Xvfb missing).

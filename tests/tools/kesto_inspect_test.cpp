@@ -77,3 +77,58 @@ TEST(kesto_inspect_dump, reports_failures_on_standard_error)
         EXPECT_EQ(run.err, c.err) << c.arguments;
     }
 }
+
+TEST(kesto_inspect_dump, shows_the_renderer_made_on_an_offscreen_surface)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER WIDTH=64 HEIGHT=48\nR.AddObject Fps FPS_COUNTER\n"
+                                   "R.AddEvent Hello FLASH TIME=2 DELAY=1\nWaitFor 1\n");
+    const run_s run = inspect(scratch, "dump '" + (scratch.path() / "show").string() + "' show.dem");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("DEMO \"show.dem\" (0 kb)\nObjects: 1 (0 kb)\n\nRENDERER Object \"R\" (0 kb)\n"
+                            "Texture Cache: 0 map(s) (0 kb)\nObjects: 1 (0 kb)\nEvents: 1 (0 kb)\n\nOpenGL Vendor: ",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("\nRENDERER.FPS_COUNTER Object \"Fps\"\n\nRENDERER.FLASH Event \"Hello\"\n"
+                           "Relative Flash Time: 1\nRelative End Time: 2\nColor: 1 1 1\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/music.mp3", read_whole_file(test_data("audio/silence.mp3")));
+    scratch.write("show/sound.dem", "DEMO\n"
+                                    "AddObject Snd DSOUND_AUDIO FREQ=44100 CTRL3D=1\n"
+                                    "Snd.AddObject Music MP3_STREAM music.mp3 BLOCKS=16\n");
+    const run_s run = inspect(scratch, "dump '" + (scratch.path() / "show").string() + "' sound.dem");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "DEMO \"sound.dem\" (88 kb)\n"
+                       "Objects: 1 (88 kb)\n"
+                       "\n"
+                       "SOUND_SYS Object \"Snd\"\n"
+                       "Objects: 1\n"
+                       "\n"
+                       "DIRECTSOUND AUDIO\n"
+                       "Control: 3D Parameters\n"
+                       "\n"
+                       "Wave Cache: 0 kB, 0 sample(s)\n"
+                       "\n"
+                       "DirectSound Buffer Cache: 86 kB, 1 buffer(s)\n"
+                       "\"music.mp3\", 2/44100/16, 86 kB\n"
+                       "\n"
+                       "SOUND_SYS.MP3_STREAM Object \"Music\"\n"
+                       "Events: 0\n"
+                       "\n"
+                       "DIRECTSOUND MP3 STREAM\n"
+                       "File \"music.mp3\"\n"
+                       "Channels: 2\n"
+                       "Frequency: 44100\n"
+                       "Bits: 16\n"
+                       "Size: 2 kB\n"
+                       "Buffer Size: 86 kB\n"
+                       "Blocks: 16\n");
+}

@@ -7,6 +7,7 @@
 #include "platform/sdl_video.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
+#include "tools/kesto-capture/sound_recorder.h"
 #include "tools/kesto-capture/video_pipe.h"
 
 #include <algorithm>
@@ -107,6 +108,18 @@ private:
     std::chrono::steady_clock::time_point last;
 };
 
+// The loopback mixer, the current audio platform while it lives.
+class installed_mixer_c : public openal_loopback_c {
+public:
+    installed_mixer_c() : previous(set_audio_platform(this)) {}
+    ~installed_mixer_c() override { set_audio_platform(previous); }
+    installed_mixer_c(const installed_mixer_c&) = delete;
+    installed_mixer_c& operator=(const installed_mixer_c&) = delete;
+
+private:
+    audio_platform_i* previous;
+};
+
 // Copies a frame into the video's size: cut on the right and bottom, or padded there with black.
 void fit_frame(const std::vector<uint8_t>& frame, int32_t width, int32_t height, std::vector<uint8_t>& fitted,
                int32_t fitted_width, int32_t fitted_height)
@@ -191,9 +204,6 @@ int run_capture(const capture_options_s& options)
         std::fprintf(stderr, "kesto-capture: ffmpeg is not installed, so no video is made; the frames go to %s\n",
                      frames_dir.c_str());
     }
-    if (!options.wav_file.empty())
-        std::fprintf(stderr, "kesto-capture: this build has no sound system, so no WAV is written to %s\n",
-                     options.wav_file.c_str());
     if (!frames_dir.empty()) {
         std::error_code failure;
         fs::create_directories(frames_dir, failure);
@@ -203,16 +213,23 @@ int run_capture(const capture_options_s& options)
         }
     }
 
-    sdl_video_c video_driver("offscreen");
-    if (!video_driver.ok()) {
+    // SDL's video stays up until the process ends: stopping it would unload the GL driver with
+    // allocations of its own still in place, which leak checkers then blame on no one.
+    static const sdl_video_c* const video_driver = new sdl_video_c("offscreen");
+    if (!video_driver->ok()) {
         std::fprintf(stderr, "kesto-capture: SDL's offscreen video driver cannot start\n");
         return 1;
     }
     // Every name the script gives is read from the source.
     const source_c source(options.source.c_str());
     offscreen_window_c window(options.width, options.height);
+    // Sound objects open a mixer that plays nowhere; the capture asks it for each frame's sound.
+    installed_mixer_c mixer;
+    std::unique_ptr<sound_recorder_c> sound;
+    if (!options.wav_file.empty())
+        sound = std::make_unique<sound_recorder_c>(mixer, options.wav_file, options.fps);
     fixed_step_clock_c clock(options.fps);
-    demo_c demo(&window, application_name, options.script.c_str(), clock);
+    auto demo = std::make_unique<demo_c>(&window, application_name, options.script.c_str(), clock);
 
     const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;
     const bool reading = !frames_dir.empty() || !ffmpeg.empty();
@@ -223,7 +240,12 @@ int run_capture(const capture_options_s& options)
     bool running = true;
     for (; running && (total < 0 || frames < total); ++frames) {
         clock.go_to_frame(frames);
-        running = demo.frame();
+        running = demo->frame();
+        if (sound && !sound->record(frames)) {
+            progress.clear();
+            std::fprintf(stderr, "kesto-capture: cannot write %s\n", options.wav_file.c_str());
+            return 1;
+        }
         if (reading) {
             window.read_frame(frame);
             const int32_t width = window.screen_width();
@@ -256,6 +278,15 @@ int run_capture(const capture_options_s& options)
         progress.update(frames + 1, static_cast<double>(clock.milliseconds()) / 1000.0);
     }
     progress.clear();
+    demo.reset();
+    bool sound_made = false;
+    if (sound && !sound->finish(sound_made)) {
+        std::fprintf(stderr, "kesto-capture: cannot write %s\n", options.wav_file.c_str());
+        return 1;
+    }
+    if (sound && !sound_made)
+        std::fprintf(stderr, "kesto-capture: the demo has no sound object, so no WAV is written to %s\n",
+                     options.wav_file.c_str());
     if (video && !video->finish()) {
         std::fprintf(stderr, "kesto-capture: ffmpeg could not write %s\n", options.video_file.c_str());
         return 1;
@@ -265,6 +296,8 @@ int run_capture(const capture_options_s& options)
         std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
     if (video)
         std::fprintf(stderr, ", video in %s", options.video_file.c_str());
+    if (sound_made)
+        std::fprintf(stderr, ", sound in %s", options.wav_file.c_str());
     std::fputs("\n", stderr);
     return 0;
 }

@@ -1,12 +1,16 @@
-// kesto-inspect dump SOURCE SCRIPT: runs a demo script's loading phase headless (no window, nothing
-// drawn or played) and prints the demo's diagnostic dump.
+// kesto-inspect dump SOURCE SCRIPT: runs a demo script's loading phase headless (an offscreen surface
+// for the renderer, nothing drawn or played) and prints the demo's diagnostic dump.
 #include "demo/demo.h"
 #include "fshell/source.h"
+#include "platform/offscreen_window.h"
+#include "platform/openal_platform.h"
 #include "platform/sdl_clock.h"
+#include "platform/sdl_video.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -20,8 +24,18 @@ int run(int argc, char** argv)
     }
     // The script and every file it names are read from the source by the names they have inside it.
     const source_c source(argv[0]);
+    // Sound objects open a mixer that plays nowhere, so no sound card is needed.
+    openal_loopback_c audio;
+    set_audio_platform(&audio);
+    // The renderer is made on an offscreen surface, so that its report and its textures are in the
+    // dump; where none can be had, renderer objects are made without one and dump nothing.
+    // SDL's video stays up until the process ends, as the GL driver's own allocations need.
+    static const sdl_video_c* const video = new sdl_video_c("offscreen");
+    std::unique_ptr<offscreen_window_c> window;
+    if (video->ok())
+        window = std::make_unique<offscreen_window_c>(640, 480);
     sdl_clock_c clock;
-    const demo_c demo(nullptr, "Kesto Demo", argv[1], clock);
+    const demo_c demo(window.get(), "Kesto Demo", argv[1], clock);
     demo.dump(std::cout);
     return 0;
 }

@@ -1,0 +1,13 @@
+// OpenAL Soft's loopback mixer, installed as the audio platform for as long as the object lives.
+#pragma once
+
+#include "platform/openal_platform.h"
+
+class installed_loopback_c : public openal_loopback_c {
+public:
+    installed_loopback_c() : previous(set_audio_platform(this)) {}
+    ~installed_loopback_c() override { set_audio_platform(previous); }
+
+private:
+    audio_platform_i* previous;
+};

@@ -1,0 +1,209 @@
+// kesto-capture as its users run it: the frames it writes, read back with libpng, its notes and its
+// exit codes.
+#include "tests/support/child_process.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct picture_s {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    // Every pixel of the picture is this colour.
+    bool all(int r, int g, int b) const
+    {
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            if (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b)
+                return false;
+        return !rgb.empty();
+    }
+};
+
+picture_s read_png(const fs::path& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    picture_s picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        picture.rgb.clear();
+        return picture;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+class kesto_capture : public ::testing::Test {
+protected:
+    // Runs the tool in the scratch directory; its exit code, with its standard error kept.
+    int capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+    {
+        child_process_c::options_s options;
+        options.dir = scratch.path();
+        options.env = env;
+        options.stderr_path = scratch.path() / "stderr";
+        std::vector<std::string> command{KESTO_CAPTURE};
+        command.insert(command.end(), args.begin(), args.end());
+        child_process_c tool(command, options);
+        return tool.wait(120.0);
+    }
+    std::string err() const { return read_whole_file(scratch.path() / "stderr"); }
+    int frame_count(const std::string& dir) const
+    {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(scratch.path() / dir))
+            count += entry.path().extension() == ".png";
+        return count;
+    }
+    picture_s frame(const std::string& dir, int k) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", k);
+        return read_png(scratch.path() / dir / name);
+    }
+
+    scratch_dir_c scratch;
+};
+
+// A flash peaking at 1 s and a blend ending at 2.5 s, over a frame counter, on a 64 × 48 screen.
+const char* const flash_and_blend =
+    "DEMO\n"
+    "AddObject Renderer GL_RENDERER WIDTH=64 HEIGHT=48\n"
+    "Renderer.AddObject Fps FPS_COUNTER\n"
+    "Renderer.AddEvent Flash FLASH TIME=1 DELAY=1 COLOR={1 0.2 0.6}\n"
+    "Renderer.AddEvent Blend BLEND TIME=0.5 DELAY=2 COLOR={0.2 1 0} STARTA=0 ENDA=1\n"
+    "WaitFor 10\n";
+
+} // namespace
+
+TEST_F(kesto_capture, frames_show_a_flash_at_its_peak_and_a_blend_at_its_end_exactly)
+{
+    scratch.write("show/show.dem", flash_and_blend);
+    ASSERT_EQ(capture({"--fps", "10", "--seconds", "3", "--frames", "OUT", "show", "show.dem"}), 0) << err();
+    // The blend retires in the frame at 2.6 s, the last in which anything ran.
+    EXPECT_EQ(frame_count("OUT"), 27);
+    const picture_s first = frame("OUT", 0);
+    EXPECT_EQ(first.width, 64);
+    EXPECT_EQ(first.height, 48);
+    EXPECT_TRUE(first.all(0, 0, 0));
+    EXPECT_FALSE(frame("OUT", 9).all(255, 51, 153));
+    EXPECT_TRUE(frame("OUT", 10).all(255, 51, 153));
+    EXPECT_TRUE(frame("OUT", 26).all(51, 255, 0));
+    EXPECT_NE(err().find("27 frame(s) at 10 fps"), std::string::npos) << err();
+}
+
+TEST_F(kesto_capture, seconds_cap_the_frames_and_an_unsized_renderer_takes_the_desktop)
+{
+    scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER\nR.AddEvent In FADE_IN TIME=10\nWaitFor 20\n");
+    ASSERT_EQ(capture({"--size", "40x30", "--fps", "25", "--seconds", "0.5", "--frames", "OUT", "show", "show.dem"}),
+              0)
+        << err();
+    EXPECT_EQ(frame_count("OUT"), 13);
+    EXPECT_EQ(frame("OUT", 12).width, 40);
+    EXPECT_EQ(frame("OUT", 12).height, 30);
+}
+
+TEST_F(kesto_capture, a_video_it_cannot_make_is_noted_and_the_frames_still_written)
+{
+    scratch.write("show/show.dem", flash_and_blend);
+    fs::create_directories(scratch.path() / "empty-path");
+    ASSERT_EQ(capture({"--seconds", "0.2", "--wav", "mix.wav", "--video", "clip.mp4", "show", "show.dem"},
+                      {"PATH=" + (scratch.path() / "empty-path").string()}),
+              0)
+        << err();
+    EXPECT_FALSE(fs::exists(scratch.path() / "clip.mp4"));
+    EXPECT_NE(err().find("ffmpeg is not installed"), std::string::npos) << err();
+    EXPECT_EQ(frame_count("clip-frames"), 6);
+    // No sound object: nothing to give a WAV its format.
+    EXPECT_FALSE(fs::exists(scratch.path() / "mix.wav"));
+    EXPECT_NE(err().find("no sound object"), std::string::npos) << err();
+}
+
+TEST_F(kesto_capture, mixes_exactly_one_frame_of_sound_per_frame_into_the_wav)
+{
+    if (!have_shared_test_data())
+        GTEST_SKIP() << "the shared test data is not here";
+    scratch.write("show/music.mp3", read_whole_file(shared_test_data("mp3/l3-sin1k0db.mp3")));
+    // The music starts half a second in; the sound object is there from the start.
+    scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO FREQ=22050\n"
+                                   "AddObject R GL_RENDERER\nR.AddEvent Keep FADE_IN TIME=5\nWaitFor 0.5\n"
+                                   "Snd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n"
+                                   "WaitFor 10\n");
+    ASSERT_EQ(capture({"--size", "32x24", "--fps", "30", "--seconds", "1.5", "--wav", "mix.wav", "show", "show.dem"}),
+              0)
+        << err();
+    const std::string wav = read_whole_file(scratch.path() / "mix.wav");
+    ASSERT_GE(wav.size(), 44u);
+    const auto word = [&](size_t at) {
+        return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 | uint32_t(uint8_t(wav[at + 2])) << 16 |
+               uint32_t(uint8_t(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    const uint32_t channels = word(22) & 0xffff;
+    EXPECT_EQ(word(24), 22050u);
+    EXPECT_EQ(word(40), wav.size() - 44);
+    ASSERT_EQ(wav.size() - 44, size_t(22050 * 3 / 2) * channels * 2);  // 45 frames of 1/30 s
+    const auto sample = [&](size_t frame) { return int16_t(word(44 + frame * channels * 2) & 0xffff); };
+    bool silent_before = true;
+    for (size_t frame = 0; frame < 11025; ++frame)
+        silent_before = silent_before && sample(frame) == 0;
+    EXPECT_TRUE(silent_before);
+    int loudest = 0;
+    for (size_t frame = 11025; frame < 33075; ++frame)
+        loudest = std::max(loudest, std::abs(int(sample(frame))));
+    EXPECT_GT(loudest, 16000);
+}
+
+TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
+{
+    scratch.write("show/show.dem", "DEMO\nNoSuchCommand\n");
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"show"},
+        {"--size", "640", "show", "show.dem"},
+        {"--size", "0x480", "show", "show.dem"},
+        {"--fps", "0", "show", "show.dem"},
+        {"--fps", "ten", "show", "show.dem"},
+        {"--seconds", "-1", "show", "show.dem"},
+        {"--loud", "show", "show.dem"},
+        {"show", "show.dem", "--frames"},
+    };
+    for (const auto& args : bad)
+        EXPECT_EQ(capture(args), 2) << (args.empty() ? "(nothing)" : args[0]);
+    EXPECT_NE(err().find("usage: kesto-capture"), std::string::npos);
+
+    EXPECT_EQ(capture({"show", "show.dem"}), 1);
+    EXPECT_NE(err().find("Unknown command!"), std::string::npos) << err();
+    EXPECT_EQ(capture({"show", "missing.dem"}), 1);
+    EXPECT_EQ(capture({"nowhere.qar", "show.dem"}), 1);
+}
+
+TEST_F(kesto_capture, makes_an_mp4_through_ffmpeg_when_it_is_installed)
+{
+    if (run_program({"sh", "-c", "command -v ffmpeg >/dev/null"}) != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    scratch.write("show/show.dem", flash_and_blend);
+    // A name that looks like an option stays a file name.
+    ASSERT_EQ(capture({"--fps", "10", "--video", "-clip.mp4", "show", "show.dem"}), 0) << err();
+    const std::string video = read_whole_file(scratch.path() / "-clip.mp4");
+    ASSERT_GT(video.size(), 8u);
+    EXPECT_EQ(video.substr(4, 4), "ftyp");
+    EXPECT_NE(err().find("video in -clip.mp4"), std::string::npos) << err();
+}
