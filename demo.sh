@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The main job: build everything and play the show. The show is not made yet, so for now this
-# builds everything and says what can run.
+# The main job: installs what is missing, builds the engine and the show, and plays it. Where no
+# display is available it renders the show to a video with kesto-capture instead and says where it is.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
@@ -8,13 +8,25 @@ ensure_packages "${KESTO_BUILD_PACKAGES[@]}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
+build/qar verify build/kesto-demo.qar
 
-cat <<TEXT
+has_display() {
+    [ -n "${WAYLAND_DISPLAY:-}" ] && return 0
+    [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
 
-Kesto Demo is built in build/. The show (kesto-demo.qar) does not exist yet.
-What runs so far:
-  build/kesto-demo              the player: run it in a folder that holds a kesto-demo.qar
-  build/qar                     packs, lists, extracts and verifies archives
-  build/kesto-inspect           the inspector; run it alone to list its commands
-  ./test.sh                     every test of the engine built so far
-TEXT
+if has_display; then
+    echo "Starting the player: choose a display mode and press Run Demo."
+    cd build
+    exec ./kesto-demo
+fi
+
+video=build/kesto-demo.mp4
+echo "No display is available here, so the show is rendered offline with kesto-capture instead."
+build/kesto-capture --size 640x480 --fps 30 --wav build/kesto-demo.wav --video "$video" \
+    build/kesto-demo.qar kesto-demo-sfx.dem
+if [ -f "$video" ]; then
+    echo "The show is in $video (its sound also in build/kesto-demo.wav)."
+else
+    echo "ffmpeg could not make a video: the show's frames are in build/kesto-demo-frames/ and its sound in build/kesto-demo.wav."
+fi

@@ -23,5 +23,5 @@ KESTO_BUILD_PACKAGES=(
     xvfb xauth xdotool x11-utils
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
-    lame
+    lame ffmpeg
 )

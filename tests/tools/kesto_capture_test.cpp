@@ -207,3 +207,25 @@ TEST_F(kesto_capture, makes_an_mp4_through_ffmpeg_when_it_is_installed)
     EXPECT_EQ(video.substr(4, 4), "ftyp");
     EXPECT_NE(err().find("video in -clip.mp4"), std::string::npos) << err();
 }
+
+TEST_F(kesto_capture, the_video_carries_the_demos_sound)
+{
+    if (run_program({"sh", "-c", "command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null"}) != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    if (!have_shared_test_data())
+        GTEST_SKIP() << "the shared test data is not beside the checkout";
+    fs::create_directories(scratch.path() / "show");
+    fs::copy_file(shared_test_data("mp3/l3-he_44khz.mp3"), scratch.path() / "show" / "music.mp3");
+    scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER\nAddObject Snd DSOUND_AUDIO FREQ=44100\n"
+                                   "Snd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n");
+    ASSERT_EQ(capture({"--fps", "10", "--seconds", "1", "--video", "clip.mp4", "show", "show.dem"}), 0) << err();
+    EXPECT_NE(err().find("video with sound in clip.mp4"), std::string::npos) << err();
+    // Without --wav the sound goes only into the video.
+    EXPECT_FALSE(fs::exists(scratch.path() / "clip.mp4.sound.wav"));
+    ASSERT_EQ(run_program({"sh", "-c",
+                           "ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" +
+                               (scratch.path() / "clip.mp4").string() + "' > '" +
+                               (scratch.path() / "streams.txt").string() + "'"}),
+              0);
+    EXPECT_EQ(read_whole_file(scratch.path() / "streams.txt"), "video\naudio\n");
+}

@@ -225,9 +225,12 @@ int run_capture(const capture_options_s& options)
     offscreen_window_c window(options.width, options.height);
     // Sound objects open a mixer that plays nowhere; the capture asks it for each frame's sound.
     installed_mixer_c mixer;
+    // The video gets the sound too: without --wav it is mixed into a file of its own for the while.
+    const bool sound_for_video_only = options.wav_file.empty() && !ffmpeg.empty();
+    const std::string wav_file = sound_for_video_only ? options.video_file + ".sound.wav" : options.wav_file;
     std::unique_ptr<sound_recorder_c> sound;
-    if (!options.wav_file.empty())
-        sound = std::make_unique<sound_recorder_c>(mixer, options.wav_file, options.fps);
+    if (!wav_file.empty())
+        sound = std::make_unique<sound_recorder_c>(mixer, wav_file, options.fps);
     fixed_step_clock_c clock(options.fps);
     auto demo = std::make_unique<demo_c>(&window, application_name, options.script.c_str(), clock);
 
@@ -243,7 +246,7 @@ int run_capture(const capture_options_s& options)
         running = demo->frame();
         if (sound && !sound->record(frames)) {
             progress.clear();
-            std::fprintf(stderr, "kesto-capture: cannot write %s\n", options.wav_file.c_str());
+            std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
             return 1;
         }
         if (reading) {
@@ -281,22 +284,27 @@ int run_capture(const capture_options_s& options)
     demo.reset();
     bool sound_made = false;
     if (sound && !sound->finish(sound_made)) {
-        std::fprintf(stderr, "kesto-capture: cannot write %s\n", options.wav_file.c_str());
+        std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
         return 1;
     }
-    if (sound && !sound_made)
+    if (sound && !sound_made && !sound_for_video_only)
         std::fprintf(stderr, "kesto-capture: the demo has no sound object, so no WAV is written to %s\n",
                      options.wav_file.c_str());
     if (video && !video->finish()) {
         std::fprintf(stderr, "kesto-capture: ffmpeg could not write %s\n", options.video_file.c_str());
         return 1;
     }
+    const bool video_sound = video && sound_made && video_pipe_c::add_sound(ffmpeg, options.video_file, wav_file);
+    if (video && sound_made && !video_sound)
+        std::fprintf(stderr, "kesto-capture: ffmpeg could not add the sound to %s\n", options.video_file.c_str());
+    if (sound_for_video_only)
+        std::remove(wav_file.c_str());
     std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(frames), options.fps);
     if (!frames_dir.empty())
         std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
     if (video)
-        std::fprintf(stderr, ", video in %s", options.video_file.c_str());
-    if (sound_made)
+        std::fprintf(stderr, ", video%s in %s", video_sound ? " with sound" : "", options.video_file.c_str());
+    if (sound_made && !sound_for_video_only)
         std::fprintf(stderr, ", sound in %s", options.wav_file.c_str());
     std::fputs("\n", stderr);
     return 0;

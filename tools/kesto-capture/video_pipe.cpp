@@ -1,6 +1,7 @@
 #include "tools/kesto-capture/video_pipe.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -29,6 +30,40 @@ std::string video_pipe_c::find_ffmpeg()
     return {};
 }
 
+namespace {
+
+// Starts ffmpeg with `args` after its own name, its standard input from `input` (or none); returns
+// the child, or -1.
+pid_t spawn_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& args, int input, int other_end)
+{
+    std::vector<char*> argv{const_cast<char*>(ffmpeg.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, input);
+        posix_spawn_file_actions_addclose(&actions, other_end);
+    }
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+bool wait_for(pid_t child)
+{
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
 video_pipe_c::video_pipe_c(const std::string& ffmpeg, const std::string& path, int32_t width_, int32_t height_,
                            int fps)
     : width(width_), height(height_)
@@ -39,31 +74,33 @@ video_pipe_c::video_pipe_c(const std::string& ffmpeg, const std::string& path, i
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
     // The "file:" protocol keeps a name that starts with '-' or looks like a URL a plain file.
-    const std::string output = "file:" + path;
     const std::vector<std::string> args = {
-        ffmpeg, "-nostdin", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", rate,
+        "-nostdin", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", rate,
         "-i", "pipe:0",
         // Players want even sizes and 4:2:0 colour.
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", "-movflags", "+faststart", output};
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
-    const int spawned = posix_spawn(&child, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "file:" + path};
+    child = spawn_ffmpeg(ffmpeg, args, ends[0], ends[1]);
     close(ends[0]);
-    if (spawned != 0) {
-        child = -1;
+    if (child < 0) {
         close(ends[1]);
         return;
     }
     input = ends[1];
+}
+
+bool video_pipe_c::add_sound(const std::string& ffmpeg, const std::string& path, const std::string& wav)
+{
+    const std::string joined = path + ".sound.mp4";
+    const std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-i", "file:" + path,
+                                           "-i", "file:" + wav, "-map", "0:v", "-map", "1:a", "-c:v", "copy",
+                                           "-c:a", "aac", "-b:a", "192k", "-shortest", "-movflags", "+faststart",
+                                           "-f", "mp4", "file:" + joined};
+    const pid_t child = spawn_ffmpeg(ffmpeg, args, -1, -1);
+    if (child < 0 || !wait_for(child) || std::rename(joined.c_str(), path.c_str()) != 0) {
+        std::remove(joined.c_str());
+        return false;
+    }
+    return true;
 }
 
 video_pipe_c::~video_pipe_c()
@@ -99,9 +136,7 @@ bool video_pipe_c::finish()
     }
     if (child < 0)
         return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const bool made = wait_for(child);
     child = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return made;
 }

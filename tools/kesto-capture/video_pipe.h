@@ -26,6 +26,10 @@ public:
     // Ends the input and waits: true when ffmpeg wrote the file.
     bool finish();
 
+    // Gives the finished video at `path` the sound of `wav` as its sound track (the video is copied,
+    // not encoded again); the file is replaced only when that worked.
+    static bool add_sound(const std::string& ffmpeg, const std::string& path, const std::string& wav);
+
     const int32_t width;
     const int32_t height;
 
