@@ -12,6 +12,7 @@ gl_renderer_c::~gl_renderer_c()
 
 void gl_renderer_c::release_context()
 {
+    free_cache();
     delete_context();
     if (hdc) {
         hwnd->release_dc(hdc);

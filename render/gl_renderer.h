@@ -9,10 +9,16 @@
 
 class gl_renderer_c : public zbuffer_renderer_c, public gl_setup_c {
 public:
+    // A texture of the renderer's context (gl_texture.h).
+    class gl_texture_c;
+
     explicit gl_renderer_c(gl_window_i* window);
     // Gives back the context and the drawing surface when a final form could not.
     ~gl_renderer_c() override;
 
+    // Uploads in the format the texture packing chooses (gl_texture.cpp).
+    std::unique_ptr<texture_c> create_texture(const char* key, const image_c& image, bool mipmap, bool filter,
+                                              bool high_quality) override;
     void resize_screen(int32_t new_width, int32_t new_height) override;
     void set_scissor(int32_t x, int32_t y, int32_t w, int32_t h) override;
     void set_viewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
@@ -46,7 +52,8 @@ public:
 protected:
     // Both buffers start black.
     void initial_clear();
-    // Drops the context and hands the drawing surface back to the window.
+    // Frees the texture cache while the context is still current, drops the context and hands the
+    // drawing surface back to the window.
     void release_context();
 
 private:

@@ -40,24 +40,6 @@ void renderer_c::set_viewport_rect(const float rect[4])
     set_viewport(viewport_x, viewport_y, viewport_width, viewport_height);
 }
 
-size_t renderer_c::cache_memory() const
-{
-    size_t bytes = 0;
-    for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next())
-        bytes += entry->texture->memory_size();
-    return bytes;
-}
-
-void renderer_c::print_cache(std::ostream& out) const
-{
-    out << "Texture Cache: " << cache_memory() / 1024 << " kb, " << cache_count() << " map(s)\n";
-    for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next()) {
-        const texture_c& texture = *entry->texture;
-        out << entry->name.c_str() << ", " << texture.width() << "x" << texture.height() << "x" << texture.bits()
-            << ", " << texture.memory_size() / 1024 << " kb, " << entry->references << " hit(s)\n";
-    }
-}
-
 void renderer_c::print_info(std::ostream& out) const
 {
     print_cache(out);

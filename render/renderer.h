@@ -9,17 +9,21 @@
 #include "scene/vec3.h"
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
+struct flare_def_s;
 class camera_c;
 class dots_c;
 class grid_c;
+class image_c;
 class line_c;
 class material_c;
 class object_c;
 class pixel_map_c;
 class scene_c;
 class sprite_c;
+class static_map_c;
 class triangle_c;
 
 class renderer_c : public virtual render_config_c {
@@ -28,6 +32,10 @@ public:
     renderer_c(const renderer_c&) = delete;
     renderer_c& operator=(const renderer_c&) = delete;
 
+    // Uploads a picture in format -24 or -32 with power-of-two sides as a new texture; `key` names it
+    // in reports. Mipmapping and filtering come already masked by the configuration.
+    virtual std::unique_ptr<texture_c> create_texture(const char* key, const image_c& image, bool mipmap, bool filter,
+                                                      bool high_quality) = 0;
     // The drawable's size changed: the platform part follows it.
     virtual void resize_screen(int32_t new_width, int32_t new_height) = 0;
     // Rectangles in pixels with the origin at the top left.
@@ -76,10 +84,35 @@ public:
     void set_scissor_rect(const float rect[4]);
     void set_viewport_rect(const float rect[4]);
 
-    // The texture cache's figures and its report.
+    // The texture cache: one entry per request key (letter case ignored), each counting the references
+    // held on its texture. Entries stay at zero references; they go with the renderer.
+    texture_c* cache_insert(const char* key, const image_c& image, bool mipmap, bool filter, bool high_quality);
+    // The first entry with the key; a hit counts one more reference.
+    texture_c* cache_find(const char* key);
+    void add_reference(const texture_c* texture);
+    void release(const texture_c* texture);
+    void purge_unreferenced();
+    // Warns for every entry still referenced, then frees them all, last first.
+    void free_cache();
     int32_t cache_count() const { return textures.count(); }
     size_t cache_memory() const;
     void print_cache(std::ostream& out) const;
+
+    // The texture makers: each returns a new map holding one reference on the texture of its request,
+    // made on the first request. The caller's image is prepared for upload in place on a miss.
+    std::unique_ptr<static_map_c> texture_from_image(const char* name, image_c& image, bool mipmap, bool filter,
+                                                     bool high_quality);
+    // A colour file; file textures carry no alpha.
+    std::unique_ptr<static_map_c> texture_from_file(const char* file_name, bool mipmap, bool filter,
+                                                    bool high_quality);
+    // A colour file with the grey levels of a second file as its alpha, inverted on request. The
+    // inversion is not part of the request key: the first request decides it for all.
+    std::unique_ptr<static_map_c> texture_from_files(const char* color_file_name, const char* alpha_file_name,
+                                                     bool invert_alpha, bool mipmap, bool filter, bool high_quality);
+    // A highlight spot for the specular pass, white in the centre, black at the edges' midpoints.
+    std::unique_ptr<static_map_c> specular_texture(float glossiness);
+    // The picture of a lens flare definition, `size` pixels square at most.
+    std::unique_ptr<static_map_c> flare_texture(const flare_def_s& definition, int32_t size);
 
     dl_list_c<texture_entry_c> textures;
     int32_t width = 0;

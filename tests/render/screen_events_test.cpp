@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@ namespace {
 
 class recording_renderer_c : public zbuffer_renderer_c {
 public:
+    // Screen events make no textures.
+    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override
+    {
+        return nullptr;
+    }
     void resize_screen(int32_t, int32_t) override {}
     void set_scissor(int32_t, int32_t, int32_t, int32_t) override {}
     void set_viewport(int32_t x, int32_t y, int32_t w, int32_t h) override { viewports.push_back({x, y, w, h}); }

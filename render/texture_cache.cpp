@@ -1,0 +1,259 @@
+// The renderer's texture cache: entries found by request key, counted references, and the makers that
+// prepare a picture for upload on the first request of a key.
+#include "render/texture_cache.h"
+
+#include "assets/flare_def.h"
+#include "demo/error.h"
+#include "render/image/image.h"
+#include "render/renderer.h"
+#include "render/static_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <numbers>
+
+texture_key_c::texture_key_c(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (std::vsnprintf(text, capacity, format, args) < 0)
+        text[0] = '\0';
+    va_end(args);
+}
+
+namespace {
+
+const char* text_or_empty(const char* text) { return text ? text : ""; }
+
+int flag(bool on) { return on ? 1 : 0; }
+
+// A request for mipmaps or filtering counts only where the configuration allows it.
+bool allowed(bool wanted, uint32_t flags, render_config_c::flags_e option) { return wanted && (flags & option) != 0; }
+
+double as_double(float value) { return static_cast<double>(value); }
+
+// A new map on a texture whose reference the cache has just counted for it.
+std::unique_ptr<static_map_c> map_on(renderer_c* cache, const texture_key_c& key, texture_c* texture)
+{
+    const error_c context("Z3N", key.c_str(), error_oom_context);
+    return std::make_unique<static_map_c>(cache, texture);
+}
+
+// No side longer than the largest texture: each longer side is resampled down to it.
+void fit_to(image_c& image, int32_t limit)
+{
+    if (image.width > limit || image.height > limit)
+        image.resize(std::min(image.width, limit), std::min(image.height, limit), image_c::keep_modulo, -0.5f);
+}
+
+// Red, green, blue (and alpha when the picture had it), in bytes the graphics library takes as they are.
+void prepare_for_upload(image_c& image, int32_t limit)
+{
+    if (image.depth == 32)
+        image.convert(-32);
+    else if (image.depth != -32 && image.depth != -24)
+        image.convert(-24);
+    fit_to(image, limit);
+}
+
+// The grey levels of `alpha` (same size) become the alpha bytes of `color`.
+void merge_alpha(image_c& color, const image_c& alpha, bool invert)
+{
+    for (int32_t y = 0; y < color.height; ++y) {
+        unsigned char* pixel = color.row(y);
+        const unsigned char* grey = alpha.row(y);
+        for (int32_t x = 0; x < color.width; ++x, pixel += 4, ++grey)
+            pixel[3] = invert ? static_cast<unsigned char>(255 - *grey) : *grey;
+    }
+}
+
+// Grey 255 × r^glossiness with r falling from 1 in the centre to 0 at the middle of each edge.
+void draw_specular_spot(image_c& image, float glossiness)
+{
+    const int32_t half = image.width / 2;
+    const float k = 2.0f / static_cast<float>(image.width);
+    for (int32_t i = -half; i < half; ++i) {
+        unsigned char* pixel = image.row(i + half);
+        for (int32_t j = -half; j < half; ++j, pixel += 3) {
+            const float r = 1.0f - k * std::sqrt(static_cast<float>(i * i + j * j));
+            const float level = r > 0.0f ? 255.0f * std::pow(r, glossiness) : 0.0f;
+            // A negative glossiness would lift the level past white; it stays white.
+            const unsigned char grey = level >= 255.0f ? 255 : level > 0.0f ? static_cast<unsigned char>(level) : 0;
+            pixel[0] = pixel[1] = pixel[2] = grey;
+        }
+    }
+}
+
+texture_entry_c* entry_holding(const dl_list_c<texture_entry_c>& textures, const texture_c* texture)
+{
+    for (texture_entry_c* entry = textures.first(); entry; entry = entry->next())
+        if (entry->texture.get() == texture)
+            return entry;
+    return nullptr;
+}
+
+} // namespace
+
+texture_c* renderer_c::cache_insert(const char* key, const image_c& image, bool mipmap, bool filter,
+                                    bool high_quality)
+{
+    std::unique_ptr<texture_c> texture = create_texture(key, image, allowed(mipmap, flags, mipmapping),
+                                                        allowed(filter, flags, filtering), high_quality);
+    texture_c* const made = texture.get();
+    const error_c context("Z3N", key, error_oom_context);
+    textures.append(new texture_entry_c(key, std::move(texture)));
+    return made;
+}
+
+texture_c* renderer_c::cache_find(const char* key)
+{
+    texture_entry_c* const entry = textures.find(key);
+    if (!entry)
+        return nullptr;
+    ++entry->references;
+    return entry->texture.get();
+}
+
+void renderer_c::add_reference(const texture_c* texture)
+{
+    texture_entry_c* const entry = entry_holding(textures, texture);
+    if (!entry)
+        fatal("Z3N", "Texture cache failure!");
+    ++entry->references;
+}
+
+void renderer_c::release(const texture_c* texture)
+{
+    texture_entry_c* const entry = entry_holding(textures, texture);
+    if (!entry) {
+        warning("Z3N", "Texture cache failure!");
+        return;
+    }
+    --entry->references;
+}
+
+void renderer_c::purge_unreferenced()
+{
+    for (texture_entry_c* entry = textures.first(); entry;) {
+        texture_entry_c* const next = entry->next();
+        if (entry->references <= 0) {
+            textures.unlink(entry);
+            delete entry;
+        }
+        entry = next;
+    }
+}
+
+void renderer_c::free_cache()
+{
+    for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next())
+        if (entry->references > 0)
+            warning("Z3N", entry->name.c_str(), "Cannot free cache - texture in use!");
+    textures.destroy_all();
+}
+
+size_t renderer_c::cache_memory() const
+{
+    size_t bytes = 0;
+    for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next())
+        bytes += entry->texture->memory_size();
+    return bytes;
+}
+
+void renderer_c::print_cache(std::ostream& out) const
+{
+    out << "Texture Cache: " << cache_memory() / 1024 << " kb, " << cache_count() << " map(s)\n";
+    for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next()) {
+        const texture_c& texture = *entry->texture;
+        out << entry->name.c_str() << ", " << texture.width() << "x" << texture.height() << "x" << texture.bits()
+            << ", " << texture.memory_size() / 1024 << " kb, " << entry->references << " hit(s)\n";
+    }
+}
+
+std::unique_ptr<static_map_c> renderer_c::texture_from_image(const char* name, image_c& image, bool mipmap,
+                                                             bool filter, bool high_quality)
+{
+    const texture_key_c key("Name=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(name),
+                            flag(allowed(mipmap, flags, mipmapping)), flag(allowed(filter, flags, filtering)),
+                            flag(high_quality));
+    texture_c* texture = cache_find(key.c_str());
+    if (!texture) {
+        prepare_for_upload(image, max_texture_size());
+        texture = cache_insert(key.c_str(), image, mipmap, filter, high_quality);
+    }
+    return map_on(this, key, texture);
+}
+
+std::unique_ptr<static_map_c> renderer_c::texture_from_file(const char* file_name, bool mipmap, bool filter,
+                                                            bool high_quality)
+{
+    const texture_key_c key("Image=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(file_name),
+                            flag(allowed(mipmap, flags, mipmapping)), flag(allowed(filter, flags, filtering)),
+                            flag(high_quality));
+    texture_c* texture = cache_find(key.c_str());
+    if (!texture) {
+        image_c image = image_c::read(file_name, -24);
+        prepare_for_upload(image, max_texture_size());
+        texture = cache_insert(key.c_str(), image, mipmap, filter, high_quality);
+    }
+    return map_on(this, key, texture);
+}
+
+std::unique_ptr<static_map_c> renderer_c::texture_from_files(const char* color_file_name,
+                                                             const char* alpha_file_name, bool invert_alpha,
+                                                             bool mipmap, bool filter, bool high_quality)
+{
+    const texture_key_c key("Image=\"%s\" Alpha=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(color_file_name),
+                            text_or_empty(alpha_file_name), flag(allowed(mipmap, flags, mipmapping)),
+                            flag(allowed(filter, flags, filtering)), flag(high_quality));
+    texture_c* texture = cache_find(key.c_str());
+    if (!texture) {
+        image_c color = image_c::read(color_file_name, -32);
+        image_c alpha = image_c::read(alpha_file_name, 8);
+        fit_to(color, max_texture_size());
+        fit_to(alpha, max_texture_size());
+        if (color.width != alpha.width || color.height != alpha.height)
+            fatal("Z3N", alpha_file_name, "Inconsistent alpha texture size!");
+        merge_alpha(color, alpha, invert_alpha);
+        texture = cache_insert(key.c_str(), color, mipmap, filter, high_quality);
+    }
+    return map_on(this, key, texture);
+}
+
+std::unique_ptr<static_map_c> renderer_c::specular_texture(float glossiness)
+{
+    const texture_key_c key("Glossiness=%g", as_double(glossiness));
+    texture_c* texture = cache_find(key.c_str());
+    if (!texture) {
+        const int32_t size = std::min(specular_map_size, max_texture_size());
+        image_c image(size, size, -24, 0, key.c_str());
+        draw_specular_spot(image, glossiness);
+        texture = cache_insert(key.c_str(), image, true, true, true);
+    }
+    return map_on(this, key, texture);
+}
+
+std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& definition, int32_t size)
+{
+    const flare_def_s& d = definition;
+    const float degrees = d.rotation_angle * 180.0f * (1.0f / std::numbers::pi_v<float>);
+    const texture_key_c key("FlareDef={0x%06X %g 0x%06X %g %g 0x%06X %g %g %g %d %g %g %g %d %g %g %g %d %g %g %g} "
+                            "Size=%d",
+                            d.color, as_double(d.size), d.glow_color, as_double(d.glow_size), as_double(d.glow_power),
+                            d.ring_color, as_double(d.ring_size), as_double(d.ring_thickness), as_double(degrees),
+                            static_cast<int>(d.primary_count), as_double(d.primary_size),
+                            as_double(d.primary_thickness), as_double(d.primary_intensity),
+                            static_cast<int>(d.secondary_count), as_double(d.secondary_size),
+                            as_double(d.secondary_thickness), as_double(d.secondary_intensity),
+                            static_cast<int>(d.streak_count), as_double(d.streak_size),
+                            as_double(d.streak_thickness), as_double(d.streak_intensity),
+                            static_cast<int>(std::min(size, max_texture_size())));
+    texture_c* const texture = cache_find(key.c_str());
+    // Pictures of flares are drawn by a generator the engine does not have yet: only a picture
+    // already cached under the definition's key can be handed out.
+    if (!texture)
+        fatal("Z3N", key.c_str(), "Lens flare images are not supported!");
+    return map_on(this, key, texture);
+}
