@@ -1,5 +1,6 @@
 // Tokenising a large demo script against the cheapest possible pass over the same bytes: a memchr
 // split into lines. Reports MB/s for both and their ratio.
+#include "bench/ratio_reporter.h"
 #include "demo/script.h"
 #include "fshell/fsfile.h"
 #include "fshell/push_dir.h"
@@ -89,32 +90,8 @@ void memchr_line_split(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
 }
 
-BENCHMARK(tokenise_script)->Unit(benchmark::kMillisecond);
-BENCHMARK(memchr_line_split)->Unit(benchmark::kMillisecond);
-
-// Prints the ratio of the two throughputs after both have run.
-class ratio_reporter_c : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double tokenise = seconds["tokenise_script"];
-        const double split = seconds["memchr_line_split"];
-        if (tokenise > 0 && split > 0)
-            std::printf("script of %zu MB: tokenising runs at %.3f of the memchr line split's throughput "
-                        "(%.1f times slower)\n",
-                        script_bytes >> 20, split / tokenise, tokenise / split);
-    }
-
-private:
-    std::map<std::string, double> seconds;
-};
+BENCHMARK(tokenise_script)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(memchr_line_split)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -123,5 +100,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     ratio_reporter_c reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double tokenise = reporter.fastest["tokenise_script"];
+    const double split = reporter.fastest["memchr_line_split"];
+    std::printf("\ntokenising a %zu MB demo script against a memchr line split of the same bytes\n", script_bytes >> 20);
+    if (tokenise > 0 && split > 0)
+        std::printf("throughput ratio tokenising / memchr split: %.3f (fastest of 5: %.1f ms against %.1f ms)\n",
+                    split / tokenise, tokenise, split);
     benchmark::Shutdown();
+    return 0;
 }
