@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -228,4 +229,59 @@ TEST_F(kesto_capture, the_video_carries_the_demos_sound)
                                (scratch.path() / "streams.txt").string() + "'"}),
               0);
     EXPECT_EQ(read_whole_file(scratch.path() / "streams.txt"), "video\naudio\n");
+}
+
+// The whole music captured at the file's own rate against the reference decoding of the same file,
+// aligned: the capture must play every sample once, with no gap and nothing repeated.
+TEST_F(kesto_capture, the_captured_music_matches_the_reference_decoding)
+{
+    if (!have_shared_test_data())
+        GTEST_SKIP() << "the shared test data is not here";
+    struct {
+        const char* file;
+        int rate;
+    } cases[] = {{"l3-he_44khz", 44100}, {"M2L3_bitrate_22_all", 22050}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        scratch.write("show/music.mp3", read_whole_file(shared_test_data(std::string("mp3/") + c.file + ".mp3")));
+        scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=" + std::to_string(c.rate) +
+                                           "\nSnd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n");
+        // Without --seconds the capture runs until the music, and with it the demo, ends.
+        ASSERT_EQ(capture({"--fps", "25", "--wav", "mix.wav", "show", "show.dem"}), 0) << err();
+
+        const std::string wav = read_whole_file(scratch.path() / "mix.wav");
+        const std::string pcm = read_whole_file(shared_test_data(std::string("mp3/") + c.file + ".pcm"));
+        ASSERT_GT(wav.size(), 44u);
+        const auto le16 = [](const std::string& bytes, size_t at) {
+            return double(int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8));
+        };
+        // The stream is mono: both output channels carry it, so the left one is compared.
+        const size_t captured = (wav.size() - 44) / 4;
+        const size_t reference = pcm.size() / 2;
+        ASSERT_GE(captured, reference);
+        const auto left = [&](size_t i) { return le16(wav, 44 + i * 4); };
+        const auto right = [&](size_t i) { return le16(wav, 44 + i * 4 + 2); };
+
+        // The best alignment within a frame of the start.
+        size_t best_offset = 0;
+        double best_noise = -1.0;
+        for (size_t offset = 0; offset + reference <= captured && offset <= size_t(c.rate / 25); ++offset) {
+            double noise = 0.0;
+            for (size_t i = 0; i < reference && (best_noise < 0 || noise < best_noise); ++i) {
+                const double d = left(offset + i) - le16(pcm, i * 2);
+                noise += d * d;
+            }
+            if (best_noise < 0 || noise < best_noise) {
+                best_noise = noise;
+                best_offset = offset;
+            }
+        }
+        double signal = 0.0;
+        for (size_t i = 0; i < reference; ++i)
+            signal += le16(pcm, i * 2) * le16(pcm, i * 2);
+        const double snr = 10.0 * std::log10(signal / std::max(best_noise, 1.0));
+        EXPECT_GT(snr, 60.0) << "aligned at sample " << best_offset;
+        for (size_t i = 0; i < captured; i += 997)
+            ASSERT_EQ(left(i), right(i)) << "sample " << i;
+    }
 }
