@@ -37,13 +37,15 @@ protected:
                   0);
     }
 
-    std::unique_ptr<child_process_c> start_player(std::vector<std::string> unset = {})
+    std::unique_ptr<child_process_c> start_player(std::vector<std::string> unset = {},
+                                                  const std::vector<std::string>& env = {})
     {
         child_process_c::options_s options;
         options.dir = run_dir;
         options.env = {"XDG_CONFIG_HOME=" + config_home.string(), "NO_AT_BRIDGE=1",
                        // GTK and the system libraries under it keep what they allocate until exit.
                        "ASAN_OPTIONS=detect_leaks=0"};
+        options.env.insert(options.env.end(), env.begin(), env.end());
         options.unset = std::move(unset);
         options.stderr_path = scratch.path() / "stderr";
         return std::make_unique<child_process_c>(std::vector<std::string>{KESTO_PLAYER}, options);
@@ -193,5 +195,20 @@ TEST_F(player, a_renderer_without_a_size_draws_in_the_mode_stored_by_the_dialog)
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");  // "Current": the desktop's own mode, windowed
     EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(player_stderr(), "");
+}
+
+TEST_F(player, plays_music_to_its_end_through_the_systems_sound_output)
+{
+    if (!have_shared_test_data())
+        GTEST_SKIP() << "the shared test data is not here";
+    make_archive({{"kesto-demo-sfx.dem", "DEMO\nAddObject Snd DSOUND_AUDIO FREQ=22050\n"
+                                         "Snd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n"},
+                  {"music.mp3", read_whole_file(shared_test_data("mp3/M2L3_bitrate_22_all.mp3"))}});
+    // No sound card here: OpenAL Soft's null output plays in real time and is heard by no one.
+    auto demo = start_player({}, {"ALSOFT_DRIVERS=null"});
+    press("Kesto-Demo Setup", "Return");
+    // The music lasts 12.4 seconds; the demo ends with it.
+    EXPECT_EQ(demo->wait(60.0), 0);
     EXPECT_EQ(player_stderr(), "");
 }
