@@ -57,7 +57,9 @@ protected:
     {
         child_process_c::options_s options;
         options.dir = scratch.path();
-        options.env = env;
+        // No display mode the user stored reaches a renderer without a size.
+        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+        options.env.insert(options.env.end(), env.begin(), env.end());
         options.stderr_path = scratch.path() / "stderr";
         std::vector<std::string> command{KESTO_CAPTURE};
         command.insert(command.end(), args.begin(), args.end());
