@@ -1,7 +1,7 @@
 #include "platform/offscreen_window.h"
-#include "platform/sdl_video.h"
 #include "render/fullscreen_gl_renderer.h"
 #include "render/windowed_gl_renderer.h"
+#include "tests/render/offscreen_renderer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -94,27 +94,10 @@ GLint gl_integer(GLenum name)
     return value;
 }
 
-// GL tests draw offscreen through SDL's offscreen driver (EGL on Mesa): no display needed.
-class offscreen_gl : public ::testing::Test {
+class offscreen_gl : public offscreen_video_test {
 protected:
-    // SDL's video stays up until the process ends: stopping it unloads the GL driver, whose own
-    // allocations would then look like leaks that no module can be blamed for.
-    static void SetUpTestSuite()
-    {
-        if (!video)
-            video = new sdl_video_c("offscreen");
-    }
-    void SetUp() override
-    {
-        if (!video->ok())
-            GTEST_SKIP() << "SDL's offscreen video driver cannot start here";
-    }
-
-    static sdl_video_c* video;
     test_window_c window{640, 360};
 };
-
-sdl_video_c* offscreen_gl::video = nullptr;
 
 } // namespace
 

@@ -28,13 +28,11 @@ inline int channel(float value)
     return static_cast<int>(value * 255.0f + 0.5f);
 }
 
-class offscreen_renderer_test : public ::testing::Test {
+// GL tests draw offscreen through SDL's offscreen driver (EGL on Mesa): no display needed. The one
+// video stays up until the process ends: stopping it would unload the GL driver, whose own
+// allocations would then look like leaks.
+class offscreen_video_test : public ::testing::Test {
 protected:
-    static constexpr int32_t width = 64;
-    static constexpr int32_t height = 48;
-
-    // SDL's video stays up until the process ends: stopping it would unload the GL driver, whose own
-    // allocations would then look like leaks.
     static void SetUpTestSuite()
     {
         if (!video)
@@ -44,6 +42,21 @@ protected:
     {
         if (!video->ok())
             GTEST_SKIP() << "SDL's offscreen video driver cannot start here";
+    }
+
+    static inline sdl_video_c* video = nullptr;
+};
+
+class offscreen_renderer_test : public offscreen_video_test {
+protected:
+    static constexpr int32_t width = 64;
+    static constexpr int32_t height = 48;
+
+    void SetUp() override
+    {
+        offscreen_video_test::SetUp();
+        if (IsSkipped())
+            return;
         renderer = std::make_unique<windowed_gl_renderer_c>(&window, render_config_c{}, 0, 24, 0);
     }
 
@@ -56,7 +69,6 @@ protected:
     }
     void fill(const color_c& color) { renderer->clear(color, true, true, false); }
 
-    static inline sdl_video_c* video = nullptr;
     offscreen_window_c window{width, height};
     std::unique_ptr<windowed_gl_renderer_c> renderer;
 };

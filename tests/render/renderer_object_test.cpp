@@ -42,17 +42,11 @@ public:
     int32_t asked_height = 0;
 };
 
-class renderer_object : public ::testing::Test {
+class renderer_object : public offscreen_video_test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!video)
-            video = new sdl_video_c("offscreen");
-    }
     void SetUp() override
     {
-        if (!video->ok())
-            GTEST_SKIP() << "SDL's offscreen video driver cannot start here";
+        offscreen_video_test::SetUp();
         window.user_settings = &settings;
     }
     void TearDown() override { demo.reset(); }
@@ -80,7 +74,6 @@ protected:
         return out.str();
     }
 
-    static inline sdl_video_c* video = nullptr;
     memory_settings_c settings;
     test_window_c window;
     scratch_dir_c scratch;
