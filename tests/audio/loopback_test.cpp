@@ -1,7 +1,7 @@
 // What comes out of the mixer: sources and the music through OpenAL Soft's loopback device, measured
 // sample by sample.
 #include "audio/dsound_system.h"
-#include "tests/audio/installed_loopback.h"
+#include "platform/installed_loopback.h"
 #include "tests/audio/wav_bytes.h"
 #include "tests/support/test_support.h"
 

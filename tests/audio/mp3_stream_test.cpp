@@ -1,7 +1,7 @@
 // The music ring against real MP3 files: what the loopback mixer plays is the decoder's output, every
 // sample once and in order, whatever the frame rate.
 #include "audio/dsound_system.h"
-#include "tests/audio/installed_loopback.h"
+#include "platform/installed_loopback.h"
 #include "tests/audio/music_reference.h"
 #include "tests/support/test_support.h"
 

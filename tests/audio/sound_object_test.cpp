@@ -1,7 +1,7 @@
 // The sound object and the music object as demo scripts drive them.
 #include "demo/demo.h"
+#include "platform/installed_loopback.h"
 #include "tests/audio/fake_audio.h"
-#include "tests/audio/installed_loopback.h"
 #include "tests/audio/music_reference.h"
 #include "tests/support/demo_test_types.h"
 #include "tests/support/test_support.h"

@@ -3,6 +3,7 @@
 #include "app/app_settings.h"
 #include "demo/demo.h"
 #include "fshell/source.h"
+#include "platform/installed_loopback.h"
 #include "platform/offscreen_window.h"
 #include "platform/sdl_video.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
@@ -106,18 +107,6 @@ private:
     bool shown;
     bool printed = false;
     std::chrono::steady_clock::time_point last;
-};
-
-// The loopback mixer, the current audio platform while it lives.
-class installed_mixer_c : public openal_loopback_c {
-public:
-    installed_mixer_c() : previous(set_audio_platform(this)) {}
-    ~installed_mixer_c() override { set_audio_platform(previous); }
-    installed_mixer_c(const installed_mixer_c&) = delete;
-    installed_mixer_c& operator=(const installed_mixer_c&) = delete;
-
-private:
-    audio_platform_i* previous;
 };
 
 // Copies a frame into the video's size: cut on the right and bottom, or padded there with black.
@@ -224,7 +213,7 @@ int run_capture(const capture_options_s& options)
     const source_c source(options.source.c_str());
     offscreen_window_c window(options.width, options.height);
     // Sound objects open a mixer that plays nowhere; the capture asks it for each frame's sound.
-    installed_mixer_c mixer;
+    installed_loopback_c mixer;
     // The video gets the sound too: without --wav it is mixed into a file of its own for the while.
     const bool sound_for_video_only = options.wav_file.empty() && !ffmpeg.empty();
     const std::string wav_file = sound_for_video_only ? options.video_file + ".sound.wav" : options.wav_file;
