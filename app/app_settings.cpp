@@ -1,6 +1,6 @@
 #include "app/app_settings.h"
 
-#include "app/registry.h"
+#include "core/registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // choose. They live in the settings store under "Software\Brannix\Kesto Demo".
 #pragma once
 
-#include "app/settings_file.h"
+#include "core/settings_file.h"
 
 constexpr const char* application_name = "Kesto Demo";
 

@@ -3,7 +3,7 @@
 #include "app/app_settings.h"
 #include "app/setup_dialog.h"
 #include "demo/demo.h"
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/qar.h"
 #include "platform/gtk_setup_dialog.h"
 #include "platform/openal_platform.h"

@@ -5,7 +5,7 @@
 #include "audio/sound_source.h"
 #include "audio/sound_stream.h"
 #include "audio/wave_cache.h"
-#include "scene/vec3.h"
+#include "math/vec3.h"
 
 #include <cstdint>
 #include <memory>

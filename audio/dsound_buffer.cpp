@@ -2,7 +2,7 @@
 
 #include "audio/audio_system.h"
 #include "audio/dsound_system.h"
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "audio/dsound_mp3_stream.h"
 
 #include "audio/audio_platform.h"
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "audio/dsound_stream.h"
 
 #include "audio/dsound_system.h"
-#include "demo/error.h"
+#include "core/error.h"
 
 dsound_stream_c::dsound_stream_c(dsound_system_c& system_) : sound_source_c(0), dsound_buffer_c(system_) {}
 

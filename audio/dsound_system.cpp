@@ -4,7 +4,7 @@
 #include "audio/dsound_mp3_stream.h"
 #include "audio/dsound_source.h"
 #include "demo/demo_object.h"
-#include "demo/error.h"
+#include "core/error.h"
 
 dsound_system_c::dsound_system_c(window_handle_t window, int32_t channels, int32_t frequency, int32_t bits,
                                  uint32_t flags_)

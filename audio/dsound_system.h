@@ -5,7 +5,7 @@
 
 #include "audio/audio_system.h"
 #include "audio/sound_device.h"
-#include "demo/dl_list.h"
+#include "core/dl_list.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "audio/mp3_stream_object.h"
 
 #include "demo/demo.h"
-#include "demo/error.h"
+#include "core/error.h"
 
 using mp3_stream_object_c = sound_sys_object_c::mp3_stream_object_c;
 

@@ -6,7 +6,7 @@
 
 #include "audio/wave_format.h"
 #include "demo/window_handle.h"
-#include "scene/vec3.h"
+#include "math/vec3.h"
 
 #include <cstdint>
 #include <memory>

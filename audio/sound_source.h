@@ -3,7 +3,7 @@
 // asking a source for something it was not made for does nothing and answers false.
 #pragma once
 
-#include "scene/vec3.h"
+#include "math/vec3.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "audio/wave.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/fsfile.h"
 
 #include <cstdlib>

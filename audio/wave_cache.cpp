@@ -1,7 +1,7 @@
 #include "audio/wave_cache.h"
 
 #include "demo/demo_object.h"
-#include "demo/error.h"
+#include "core/error.h"
 
 wave_cache_c::wave_cache_c(bool keep) : keep_in_memory(keep) {}
 

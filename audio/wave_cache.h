@@ -3,7 +3,7 @@
 #pragma once
 
 #include "audio/wave.h"
-#include "demo/dl_list.h"
+#include "core/dl_list.h"
 
 #include <cstdint>
 #include <memory>

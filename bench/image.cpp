@@ -1,7 +1,7 @@
 // Picture loading through image_c::read against libpng and libjpeg decoding the same bytes
 // directly, for every shared test picture; and the bicubic halving of 1024 x 1024 against a plain
 // copy of the same picture. Prints the time ratios.
-#include "demo/error.h"
+#include "core/error.h"
 #include "render/image/image.h"
 
 #include <benchmark/benchmark.h>

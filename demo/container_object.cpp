@@ -1,6 +1,6 @@
 #include "demo/container_object.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "demo/getcommand.h"
 
 container_object_c::container_object_c(const char* given_name) : demo_object_c(given_name) {}

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "demo/clock.h"
-#include "demo/error.h"
+#include "core/error.h"
 #include "demo/object_list.h"
 #include "demo/object_type.h"
 #include "demo/script.h"

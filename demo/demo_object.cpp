@@ -1,6 +1,6 @@
 #include "demo/demo_object.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 demo_object_c::demo_object_c(const char* given_name) : virtual_dl_item_c(given_name) {}
 

@@ -3,7 +3,7 @@
 // owners (container_object.h, event_owner.h) add the commands that build the tree.
 #pragma once
 
-#include "demo/dl_list.h"
+#include "core/dl_list.h"
 
 #include <cstddef>
 #include <ostream>

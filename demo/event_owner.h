@@ -6,7 +6,7 @@
 #pragma once
 
 #include "demo/container_object.h"
-#include "demo/error.h"
+#include "core/error.h"
 #include "demo/event_list.h"
 #include "demo/getcommand.h"
 

@@ -4,9 +4,9 @@
 // returns is valid only until the next command is read.
 #pragma once
 
-#include "demo/error.h"
-#include "render/color.h"
-#include "scene/vec3.h"
+#include "core/error.h"
+#include "math/color.h"
+#include "math/vec3.h"
 
 #include <array>
 #include <cstdint>

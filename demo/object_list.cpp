@@ -1,6 +1,6 @@
 #include "demo/object_list.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "demo/getcommand.h"
 
 #include <cstring>

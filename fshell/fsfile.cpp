@@ -1,6 +1,6 @@
 #include "fshell/fsfile.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/illaccess.h"
 #include "fshell/push_dir.h"
 

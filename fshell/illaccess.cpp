@@ -1,6 +1,6 @@
 #include "fshell/illaccess.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/llfile.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "fshell/llfile.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 //   members    packed bytes at their offsets; stored when packed size equals size, else zlib
 #pragma once
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/illaccess.h"
 #include "fshell/llfile.h"
 

@@ -1,6 +1,6 @@
 #include "fshell/qar_writer.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/qar.h"
 
 #include <zlib.h>

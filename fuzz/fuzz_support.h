@@ -2,7 +2,7 @@
 // process, since a report is a normal outcome for a bad input.
 #pragma once
 
-#include "demo/error.h"
+#include "core/error.h"
 
 struct fuzz_fatal_s {};
 

@@ -1,7 +1,7 @@
 // The settings file parser on arbitrary text: whatever it keeps, it writes back in a form that
 // reads back the same, and the store's reads never fail in any other way than returning false.
-#include "app/reg_document.h"
-#include "app/registry.h"
+#include "core/reg_document.h"
+#include "core/registry.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Message boxes for reports, through SDL. Needs no initialised video subsystem.
 #pragma once
 
-#include "demo/error.h"
+#include "core/error.h"
 
 class sdl_message_box_c : public report_window_i {
 public:

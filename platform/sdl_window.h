@@ -3,7 +3,7 @@
 // whenever no event waits. It is also the window a fatal report tears down.
 #pragma once
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "platform/sdl_gl_surface.h"
 
 #include <SDL.h>

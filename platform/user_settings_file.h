@@ -3,7 +3,7 @@
 // same directory and renamed over the old one, under a lock that other processes respect.
 #pragma once
 
-#include "app/settings_file.h"
+#include "core/settings_file.h"
 
 #include <string>
 

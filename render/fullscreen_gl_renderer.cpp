@@ -1,6 +1,6 @@
 #include "render/fullscreen_gl_renderer.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 fullscreen_gl_renderer_c::fullscreen_gl_renderer_c(gl_window_i* window, const render_config_c& config,
                                                    int32_t width, int32_t height, int32_t wanted_color_bits,

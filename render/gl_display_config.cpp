@@ -1,6 +1,6 @@
 #include "render/gl_display_config.h"
 
-#include "app/registry.h"
+#include "core/registry.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // "Software\Brannix\<application>\Z3N OpenGL Renderer". Read fresh whenever a renderer needs it.
 #pragma once
 
-#include "app/settings_file.h"
+#include "core/settings_file.h"
 
 #include <cstdint>
 

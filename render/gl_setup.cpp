@@ -1,6 +1,6 @@
 #include "render/gl_setup.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "render/gl.h"
 #include "render/gl_window.h"
 #include "render/texture.h"
-#include "scene/fog.h"
-#include "scene/matrix34.h"
+#include "render/fog.h"
+#include "math/matrix34.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "render/gl_texture.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "render/image/image.h"
 
 texture_format_s texture_format(uint32_t packing, bool high_quality, bool alpha)

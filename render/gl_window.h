@@ -3,7 +3,7 @@
 // settings. The platform layer implements them over an SDL window on screen or over an offscreen surface.
 #pragma once
 
-#include "app/settings_file.h"
+#include "core/settings_file.h"
 #include "demo/window_handle.h"
 #include "render/text_font.h"
 

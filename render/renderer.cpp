@@ -1,6 +1,6 @@
 #include "render/renderer.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 float screen_aspect(int32_t width, int32_t height)
 {

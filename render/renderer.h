@@ -2,11 +2,11 @@
 // the screen geometry and the texture cache.
 #pragma once
 
-#include "render/color.h"
+#include "math/color.h"
 #include "render/render_config.h"
 #include "render/texture.h"
-#include "scene/matrix34.h"
-#include "scene/vec3.h"
+#include "math/matrix34.h"
+#include "math/vec3.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "demo/demo_object.h"
-#include "render/color.h"
+#include "math/color.h"
 
 class renderer_c;
 

@@ -1,6 +1,6 @@
 #include "render/static_map.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "render/renderer.h"
 
 static_map_c::static_map_c(renderer_c* cache_, texture_c* texture_) : cache(cache_), texture(texture_) {}

@@ -1,7 +1,7 @@
 // A texture object of the renderer, and the texture cache's entry that owns one under its request key.
 #pragma once
 
-#include "demo/dl_list.h"
+#include "core/dl_list.h"
 
 #include <cstddef>
 #include <cstdint>

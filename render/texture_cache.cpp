@@ -2,8 +2,8 @@
 // prepare a picture for upload on the first request of a key.
 #include "render/texture_cache.h"
 
-#include "assets/flare_def.h"
-#include "demo/error.h"
+#include "render/image/flare_def.h"
+#include "core/error.h"
 #include "render/image/image.h"
 #include "render/renderer.h"
 #include "render/static_map.h"

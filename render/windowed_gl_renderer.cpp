@@ -1,6 +1,6 @@
 #include "render/windowed_gl_renderer.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 windowed_gl_renderer_c::windowed_gl_renderer_c(gl_window_i* window, const render_config_c& config,
                                                int32_t wanted_color_bits, int32_t wanted_depth_bits,

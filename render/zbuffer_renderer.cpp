@@ -1,6 +1,6 @@
 #include "render/zbuffer_renderer.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "render/depth_sort.h"
 #include "scene/object.h"
 #include "scene/scene.h"

@@ -2,8 +2,8 @@
 // sort key, which of its parts are opaque or translucent, and how it draws them.
 #pragma once
 
-#include "demo/dl_list.h"
-#include "render/color.h"
+#include "core/dl_list.h"
+#include "math/color.h"
 
 class renderer_c;
 

@@ -1,7 +1,7 @@
 // A scene as the renderer sees it while drawing it: its fog record and its clip planes.
 #pragma once
 
-#include "scene/fog.h"
+#include "render/fog.h"
 
 class scene_c {
 public:

@@ -20,7 +20,7 @@ KESTO_BUILD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
-    xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils xfonts-base
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg

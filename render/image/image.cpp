@@ -1,6 +1,6 @@
 #include "render/image/image.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "render/image/bicubic.h"
 #include "render/image/pixel_convert.h"
 

@@ -1,6 +1,6 @@
 #include "render/image/jpeg_read.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <cstdio>
 #include <cstdlib>

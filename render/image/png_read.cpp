@@ -1,6 +1,6 @@
 #include "render/image/png_read.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <png.h>
 

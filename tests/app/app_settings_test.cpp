@@ -1,5 +1,5 @@
 #include "app/app_settings.h"
-#include "app/registry.h"
+#include "core/registry.h"
 #include "platform/user_settings_file.h"
 #include "render/gl_display_config.h"
 #include "tests/support/test_support.h"

@@ -1,7 +1,7 @@
 // The player as a user runs it, on a private X server: the setup dialog answered with the keyboard
 // through xdotool, the settings file, the archive in the working directory, the exit code and the
 // report of a fatal error.
-#include "app/registry.h"
+#include "core/registry.h"
 #include "platform/user_settings_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"

@@ -1,4 +1,4 @@
-#include "assets/flare_def.h"
+#include "render/image/flare_def.h"
 #include "render/gl_renderer_object.h"
 #include "render/gl_texture.h"
 #include "render/image/image.h"

@@ -1,7 +1,7 @@
 // What every test suite shares: fatal reports caught in-process, scratch directories, test data.
 #pragma once
 
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <filesystem>
 #include <functional>

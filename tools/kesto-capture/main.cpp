@@ -1,5 +1,5 @@
 // kesto-capture [--size WxH] [--fps N] [--seconds S] [--frames DIR] [--wav FILE] [--video FILE] SOURCE SCRIPT
-#include "demo/error.h"
+#include "core/error.h"
 #include "tools/kesto-capture/capture.h"
 
 #include <csignal>

@@ -1,5 +1,5 @@
 // kesto-inspect: says what the engine makes of a file.
-#include "demo/error.h"
+#include "core/error.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // qar extract ARCHIVE DIR: writes every member below DIR, never anywhere else.
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/llfile.h"
 #include "fshell/qar.h"
 #include "tools/qar/commands.h"

@@ -1,5 +1,5 @@
 // qar: packs, lists, extracts and verifies archives.
-#include "demo/error.h"
+#include "core/error.h"
 #include "tools/qar/commands.h"
 
 #include <cstdio>

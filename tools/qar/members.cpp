@@ -1,6 +1,6 @@
 #include "tools/qar/members.h"
 
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/push_dir.h"
 
 #include <unordered_set>

@@ -1,5 +1,5 @@
 // qar pack DIR ARCHIVE: every file below DIR becomes a member named by its path below DIR.
-#include "demo/error.h"
+#include "core/error.h"
 #include "fshell/llfile.h"
 #include "fshell/qar.h"
 #include "fshell/qar_writer.h"

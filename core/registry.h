@@ -4,8 +4,8 @@
 // caller decides what a failure means.
 #pragma once
 
-#include "app/reg_document.h"
-#include "app/settings_file.h"
+#include "core/reg_document.h"
+#include "core/settings_file.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // A point p maps to p.x·r0 + p.y·r1 + p.z·r2 + t.
 #pragma once
 
-#include "scene/vec3.h"
+#include "math/vec3.h"
 
 struct matrix34_c {
     vec3_c r0{1.0f, 0.0f, 0.0f};

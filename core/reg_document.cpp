@@ -1,4 +1,4 @@
-#include "app/reg_document.h"
+#include "core/reg_document.h"
 
 #include <cstdio>
 

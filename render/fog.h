@@ -1,7 +1,7 @@
 // A scene's fog: ten 32-bit words that the renderer copies and compares as a whole.
 #pragma once
 
-#include "render/color.h"
+#include "math/color.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Appending, unlinking and walking allocate nothing.
 #pragma once
 
-#include "demo/string.h"
+#include "core/string.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "demo/error.h"
+#include "core/error.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

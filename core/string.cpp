@@ -1,4 +1,4 @@
-#include "demo/string.h"
+#include "core/string.h"
 
 #include <cstdlib>
 #include <cstring>

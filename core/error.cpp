@@ -1,4 +1,4 @@
-#include "demo/error.h"
+#include "core/error.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,4 +1,4 @@
-#include "app/registry.h"
+#include "core/registry.h"
 #include "platform/user_settings_file.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "demo/dl_list.h"
+#include "core/dl_list.h"
 
 #include <gtest/gtest.h>
 
