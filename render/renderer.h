@@ -1,5 +1,6 @@
 // The interface everything draws through, with the machinery every renderer shares: its configuration,
-// the screen geometry and the texture cache.
+// the screen geometry and the texture cache. Scenes, cameras and objects are only named here: the
+// operations that read them are defined in draw/.
 #pragma once
 
 #include "math/color.h"
@@ -14,17 +15,10 @@
 
 struct flare_def_s;
 class camera_c;
-class dots_c;
-class grid_c;
 class image_c;
-class line_c;
-class material_c;
 class object_c;
-class pixel_map_c;
 class scene_c;
-class sprite_c;
 class static_map_c;
-class triangle_c;
 
 class renderer_c : public virtual render_config_c {
 public:
@@ -53,9 +47,6 @@ public:
     virtual void end_frame() = 0;
     virtual void set_camera(scene_c* scene, camera_c* camera, float near_plane, float far_plane) = 0;
     virtual void begin_object(object_c*) {}
-    virtual void draw_lines(line_c*, int32_t, material_c*) {}
-    virtual void draw_triangles(triangle_c**, int32_t, material_c*) {}
-    virtual void draw_sprite(sprite_c*) {}
     virtual void begin_bounds() {}
     virtual void draw_rectangle_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
     virtual void draw_box_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
@@ -63,9 +54,6 @@ public:
     virtual void multiply_screen(const color_c&) {}
     // Lays a colour over the whole picture with an alpha.
     virtual void blend_screen(const color_c&, float) {}
-    virtual void draw_dots(dots_c*, camera_c*) {}
-    virtual void draw_pixel_map(pixel_map_c*) {}
-    virtual void draw_grid(grid_c*) {}
     virtual float frame_min_depth() const { return 0.0f; }
     virtual float frame_max_depth() const { return 0.0f; }
     virtual float depth_from_distance(float) const { return 0.0f; }

@@ -14,6 +14,7 @@ public:
     zbuffer_renderer_c();
 
     void begin_scene(scene_c* new_scene, camera_c* new_camera) override;
+    // Both read the objects' and the scene's records: defined in draw/visible_tables.cpp.
     void add_visible(object_c* object) override;
     void draw_visible() override;
     float frame_min_depth() const override { return frame_depth_min; }
