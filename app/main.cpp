@@ -2,8 +2,10 @@
 // pump. It reads no command line and no environment of its own.
 #include "app/app_settings.h"
 #include "app/setup_dialog.h"
-#include "demo/demo.h"
+#include "audio/mp3_stream_object.h"
+#include "audio/sound_sys_object.h"
 #include "core/error.h"
+#include "demo/demo.h"
 #include "fshell/qar.h"
 #include "platform/gtk_setup_dialog.h"
 #include "platform/openal_platform.h"
@@ -13,30 +15,39 @@
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
 #include "platform/user_settings_file.h"
+#include "render/fps_counter_object.h"
 #include "render/gl_display_config.h"
+#include "render/gl_renderer_object.h"
 
+#include <array>
 #include <memory>
 
 namespace {
 
+const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
+const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
+
 // What the main window does when it is created and destroyed and in each frame: it owns the demo.
 class player_c : public window_client_i {
 public:
-    explicit player_c(settings_file_i& settings_) : settings(settings_) {}
+    // Renderers without a size of their own take the display mode chosen in the dialog.
+    player_c(settings_file_i& settings_, const gl_display_config_c& display)
+        : settings(settings_), types{gl_renderer_type(display, renderer_children), dsound_audio_type(sound_children)}
+    {
+    }
 
     void on_create(sdl_window_c& window) override
     {
         // The switches are read again: the saved choices are the ones that count.
         const app_switches_s switches = read_switches(settings);
-        // The renderer reads the display mode chosen in the dialog from here.
-        window.user_settings = &settings;
-        demo = std::make_unique<demo_c>(&window, application_name, demo_script_name(switches), clock);
+        demo = std::make_unique<demo_c>(&window, demo_script_name(switches), clock, types);
     }
     void on_destroy() override { demo.reset(); }
     bool on_frame() override { return demo->frame(); }
 
 private:
     settings_file_i& settings;
+    const std::array<object_type_s, 2> types;
     sdl_clock_c clock;
     std::unique_ptr<demo_c> demo;
 };
@@ -77,7 +88,7 @@ int main()
     // The sound device a "DSOUND_AUDIO" object opens: the system's default output.
     openal_platform_c audio;
     set_audio_platform(&audio);
-    player_c player(settings);
+    player_c player(settings, config);
     sdl_window_c window(application_name, player);
     if (!window.create())
         return 0;

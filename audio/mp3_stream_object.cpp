@@ -46,3 +46,11 @@ void mp3_stream_object_c::play_event_c::dump(std::ostream& out) const
 {
     out << "SOUND_SYS.MP3_STREAM.PLAY Event \"" << name.c_str() << "\"\n";
 }
+
+std::unique_ptr<demo_object_c> make_mp3_stream_object(sound_sys_object_c& owner, demo_c&, const char* name,
+                                                      const getcommand_c& params)
+{
+    return std::make_unique<sound_sys_object_c::mp3_stream_object_c>(
+        name, params.get_string(3), owner.audio(), params.get_float("BUFFER_LENGTH", "BUFLEN", 0.5f),
+        params.get_int("BLOCKS", "BLKS", 32));
+}

@@ -43,3 +43,8 @@ public:
 private:
     sound_stream_c& stream;
 };
+
+// "AddObject NAME MP3_STREAM FILE [BUFFER_LENGTH|BUFLEN=0.5] [BLOCKS|BLKS=32]" on a sound object: the row
+// of a sound object's child table.
+std::unique_ptr<demo_object_c> make_mp3_stream_object(sound_sys_object_c& owner, demo_c& demo, const char* name,
+                                                      const getcommand_c& params);

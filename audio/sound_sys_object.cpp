@@ -1,25 +1,21 @@
 #include "audio/sound_sys_object.h"
 
 #include "audio/dsound_system.h"
-#include "audio/mp3_stream_object.h"
 #include "demo/demo.h"
 #include "demo/getcommand.h"
 
-sound_sys_object_c::sound_sys_object_c(const char* given_name, std::unique_ptr<audio_system_c> system_)
-    : container_object_c(given_name), system(std::move(system_))
+sound_sys_object_c::sound_sys_object_c(const char* given_name, std::unique_ptr<audio_system_c> system_,
+                                       std::span<const sound_child_type_s> children_)
+    : container_object_c(given_name), system(std::move(system_)), children(children_)
 {
 }
 
 sound_sys_object_c::~sound_sys_object_c() { objects.destroy_all(); }
 
-std::unique_ptr<demo_object_c> sound_sys_object_c::create_child(demo_c&, const char* child_name, const char* type,
-                                                                const getcommand_c& params)
+std::unique_ptr<demo_object_c> sound_sys_object_c::create_child(demo_c& demo, const char* child_name,
+                                                                const char* type, const getcommand_c& params)
 {
-    if (equal_nocase(type, "MP3_STREAM"))
-        return std::make_unique<mp3_stream_object_c>(child_name, params.get_string(3), *system,
-                                                     params.get_float("BUFFER_LENGTH", "BUFLEN", 0.5f),
-                                                     params.get_int("BLOCKS", "BLKS", 32));
-    return nullptr;
+    return make_child(children, *this, demo, child_name, type, params);
 }
 
 size_t sound_sys_object_c::memory_used() const
@@ -35,12 +31,15 @@ void sound_sys_object_c::dump(std::ostream& out) const
 }
 
 dsound_audio_object_c::dsound_audio_object_c(const char* given_name, window_handle_t window, int32_t channels,
-                                             int32_t frequency, int32_t bits, uint32_t flags)
-    : sound_sys_object_c(given_name, std::make_unique<dsound_system_c>(window, channels, frequency, bits, flags))
+                                             int32_t frequency, int32_t bits, uint32_t flags,
+                                             std::span<const sound_child_type_s> children)
+    : sound_sys_object_c(given_name, std::make_unique<dsound_system_c>(window, channels, frequency, bits, flags),
+                         children)
 {
 }
 
-std::unique_ptr<demo_object_c> make_dsound_audio_object(demo_c& demo, const char* name, const getcommand_c& params)
+std::unique_ptr<demo_object_c> make_dsound_audio_object(demo_c& demo, const char* name, const getcommand_c& params,
+                                                        std::span<const sound_child_type_s> children)
 {
     uint32_t flags = 0;
     if (params.get_int("WAVE_CACHE", "CACHE", 0) != 0)
@@ -51,5 +50,12 @@ std::unique_ptr<demo_object_c> make_dsound_audio_object(demo_c& demo, const char
         flags |= audio_control_3d;
     return std::make_unique<dsound_audio_object_c>(name, demo.window(), params.get_int("CHANNELS", "CH", 2),
                                                    params.get_int("FREQUENCY", "FREQ", 22050),
-                                                   params.get_int("BITS", 16), flags);
+                                                   params.get_int("BITS", 16), flags, children);
+}
+
+object_type_s dsound_audio_type(std::span<const sound_child_type_s> children)
+{
+    return {"DSOUND_AUDIO", [children](demo_c& demo, const char* name, const getcommand_c& params) {
+                return make_dsound_audio_object(demo, name, params, children);
+            }};
 }

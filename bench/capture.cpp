@@ -7,6 +7,7 @@
 #include "platform/offscreen_window.h"
 #include "platform/sdl_video.h"
 #include "render/gl.h"
+#include "render/gl_renderer_object.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
 
@@ -23,6 +24,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The frames hold screen events only: the renderer needs no child types.
+const object_type_s bench_types[] = {gl_renderer_type(gl_display_config_c{}, {})};
 
 constexpr int32_t width = 640;
 constexpr int32_t height = 480;
@@ -54,7 +58,7 @@ struct fixture_s {
         }
         source = std::make_unique<source_c>(dir.c_str());
         window = std::make_unique<offscreen_window_c>(width, height);
-        demo = std::make_unique<demo_c>(window.get(), "Kesto Demo", "bench.dem", clock);
+        demo = std::make_unique<demo_c>(window.get(), "bench.dem", clock, bench_types);
     }
     ~fixture_s()
     {

@@ -27,7 +27,7 @@ enum error_flags_e : unsigned {
     error_oom_context = 1,  // the object names out-of-memory reports while it lives
 };
 
-// The remembered fatal report: texts cut to the sizes of the original buffers.
+// The remembered fatal report: each text cut to the size of the report's fixed buffer for it.
 struct fatal_report_s {
     std::string module;   // at most 31 characters
     std::string object;   // at most 259 characters

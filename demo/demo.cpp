@@ -2,11 +2,9 @@
 
 #include "demo/memory_probe.h"
 
-demo_c::demo_c(window_handle_t window, const char* demo_name, const char* script_name, clock_i& clock_,
-               std::span<const object_type_s> types_)
+demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_)
     : error_c("DEMO", script_name, error_oom_context),
       main_window(window),
-      application_name(demo_name),
       clock(clock_),
       types(types_),
       script(script_name)

@@ -18,9 +18,8 @@ class demo_c : public error_c {
 public:
     // Opens the script, checks its "DEMO" header and runs the loading phase: commands up to the first
     // wait for a time above 0, however long they take. Demo time 0 is the moment loading ends.
-    // `types` are the types "AddObject" can create.
-    demo_c(window_handle_t window, const char* demo_name, const char* script_name, clock_i& clock,
-           std::span<const object_type_s> types = builtin_object_types());
+    // `types` are the types "AddObject" can create; the table must outlive the demo.
+    demo_c(window_handle_t window, const char* script_name, clock_i& clock, std::span<const object_type_s> types);
     // Destroys the objects, the last created first, then the script.
     ~demo_c() override;
 
@@ -38,8 +37,6 @@ public:
     // The demo time of the current frame, in seconds; objects and events take it when they are made.
     float now() const { return current_time; }
     window_handle_t window() const { return main_window; }
-    // The application's name, under which the renderer keeps its display settings.
-    const char* demo_name() const { return application_name; }
 
 private:
     // True when the script must wait: reading stops for this frame.
@@ -51,7 +48,6 @@ private:
     float clock_seconds();
 
     window_handle_t main_window;
-    const char* application_name;
     clock_i& clock;
     std::span<const object_type_s> types;
     script_c script;

@@ -3,15 +3,14 @@
 
 #include "demo/demo_object.h"
 
+#include <functional>
 #include <memory>
-#include <span>
 
+// A program builds its table of these and hands it to its demo; a type that makes children carries
+// the child table its program gave it.
 struct object_type_s {
     const char* word;  // the type word, compared without regard to letter case
     // Builds the object from the whole "AddObject" command (the type's own values are named
     // parameters); `name` is position 1.
-    std::unique_ptr<demo_object_c> (*make)(demo_c& demo, const char* name, const getcommand_c& params);
+    std::function<std::unique_ptr<demo_object_c>(demo_c& demo, const char* name, const getcommand_c& params)> make;
 };
-
-// The types the engine has; each arrives with its subsystem.
-std::span<const object_type_s> builtin_object_types();

@@ -106,7 +106,7 @@ illfile_c::illfile_c(const char* name_) : llfile_c(name_)
             ::fatal(module_name, name, "Too many open files!");
         ::fatal(module_name, name, "Unable to open file!");
     }
-    // A directory opens on POSIX but is no file to read; it is refused as the original system refused it.
+    // A directory opens on POSIX but is no file to read: it is refused as access denied.
     struct stat info;
     if (::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode))
         ::fatal(module_name, name, "Access denied!");

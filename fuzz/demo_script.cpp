@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     illaccess_c* before = set_current_access(&access);
     run_fuzz_case([] {
         fake_clock_c clock;
-        demo_c demo(nullptr, "Kesto Demo", "fuzz.dem", clock, test_object_types);
+        demo_c demo(nullptr, "fuzz.dem", clock, test_object_types);
         for (int frame = 0; frame < frames && demo.frame(); ++frame)
             clock.ms += frame_ms;
         std::ostringstream dump;

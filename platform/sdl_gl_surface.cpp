@@ -16,7 +16,7 @@ void set_gl_attributes(const pixel_format_s& wanted)
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, wanted.color_bits == 16 ? 6 : channel);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
-    // Depth 0 leaves SDL's usual depth buffer in place: the driver chooses, as it would on the original.
+    // Depth 0 leaves SDL's usual depth buffer in place: the driver chooses its size.
     if (wanted.depth_bits > 0)
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, wanted.depth_bits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, wanted.stencil_bits > 0 ? wanted.stencil_bits : 0);

@@ -8,7 +8,7 @@
 
 struct SDL_Window;
 
-class sdl_gl_surface_c : public native_window_s, public gl_device_i {
+class sdl_gl_surface_c : public native_window_s, public gl_surface_i {
 public:
     sdl_gl_surface_c() = default;
     sdl_gl_surface_c(const sdl_gl_surface_c&) = delete;
@@ -28,8 +28,8 @@ public:
     // Through fontconfig and SDL_ttf.
     std::unique_ptr<text_font_i> create_font(const char* pattern, int32_t pixel_height) override;
 
-    gl_device_i* get_dc() override { return this; }
-    void release_dc(gl_device_i*) override {}
+    gl_surface_i* get_surface() override { return this; }
+    void release_surface(gl_surface_i*) override {}
 
     SDL_Window* sdl_window() const { return window; }
 

@@ -1,6 +1,6 @@
 // The player's main window over SDL: borderless, above the other windows, covering the screen. Its
-// events play the parts of the original window procedure's messages, and its frame pump runs one frame
-// whenever no event waits. It is also the window a fatal report tears down.
+// life is a series of messages to its client (create, frame, destroy, quit) driven by SDL's events,
+// and its frame pump runs one frame whenever no event waits. It is also the window a fatal report tears down.
 #pragma once
 
 #include "core/error.h"

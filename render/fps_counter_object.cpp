@@ -1,14 +1,16 @@
 #include "render/fps_counter_object.h"
 
+#include "render/gl_renderer_object.h"
+
 #include <cstdio>
 #include <ostream>
 
-fps_counter_object_c::fps_counter_object_c(const char* given_name, gl_window_i* window, gl_device_i* device_context,
+fps_counter_object_c::fps_counter_object_c(const char* given_name, gl_window_i* window, gl_surface_i* surface,
                                            gl_renderer_c& renderer_)
     : demo_object_c(given_name), renderer(renderer_)
 {
-    const int32_t dpi = device_context->dots_per_inch();
-    font = device_context->create_font("Arial:bold", dpi * 11 / 72);
+    const int32_t dpi = surface->dots_per_inch();
+    font = surface->create_font("Arial:bold", dpi * 11 / 72);
     const window_rect_s window_rect = window->window_rect();
     text_rect = {frame_size, frame_size, window_rect.right - window_rect.left - frame_size,
                  window_rect.bottom - window_rect.top - frame_size};
@@ -86,4 +88,10 @@ void fps_counter_object_c::draw_text(const char* text)
 void fps_counter_object_c::dump(std::ostream& out) const
 {
     out << "RENDERER.FPS_COUNTER Object \"" << name.c_str() << "\"\n";
+}
+
+std::unique_ptr<demo_object_c> make_fps_counter_object(gl_renderer_object_c& owner, demo_c&, const char* name,
+                                                       const getcommand_c&)
+{
+    return std::make_unique<fps_counter_object_c>(name, owner.window, owner.surface, owner.gl());
 }

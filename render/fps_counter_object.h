@@ -11,12 +11,13 @@
 #include <limits>
 #include <memory>
 
+class gl_renderer_object_c;
+
 class fps_counter_object_c : public demo_object_c {
 public:
     // Bold "Arial", 11 points at the display's resolution. Without a font the counter stays silent
     // for its whole life.
-    fps_counter_object_c(const char* name, gl_window_i* window, gl_device_i* device_context,
-                         gl_renderer_c& renderer);
+    fps_counter_object_c(const char* name, gl_window_i* window, gl_surface_i* surface, gl_renderer_c& renderer);
 
     // Never keeps the demo alive.
     bool frame(float time) override;
@@ -41,3 +42,7 @@ private:
     text_bitmap_s bitmap;
     std::unique_ptr<overlay_texture_c> texture;
 };
+
+// "AddObject NAME FPS_COUNTER" on a renderer object: the row of a renderer's child table.
+std::unique_ptr<demo_object_c> make_fps_counter_object(gl_renderer_object_c& owner, demo_c& demo, const char* name,
+                                                       const getcommand_c& params);

@@ -27,19 +27,19 @@ fullscreen_gl_renderer_c::fullscreen_gl_renderer_c(gl_window_i* window, const re
 fullscreen_gl_renderer_c::~fullscreen_gl_renderer_c()
 {
     release_context();
-    hwnd->restore_display_mode();
+    window->restore_display_mode();
 }
 
 bool fullscreen_gl_renderer_c::change_mode(int32_t width, int32_t height, int32_t bits, int32_t wanted_depth_bits,
                                            int32_t wanted_stencil_bits)
 {
-    if (!hwnd->change_display_mode(width, height, bits))
+    if (!window->change_display_mode(width, height, bits))
         return false;
-    gl_device_i* dc = hwnd->get_dc();
-    if (setup_pixel_format(dc, bits, wanted_depth_bits, wanted_stencil_bits) && create_context())
+    gl_surface_i* surface = window->get_surface();
+    if (setup_pixel_format(surface, bits, wanted_depth_bits, wanted_stencil_bits) && create_context())
         return true;
-    hwnd->release_dc(dc);
-    hdc = nullptr;
-    hwnd->restore_display_mode();
+    window->release_surface(surface);
+    surface = nullptr;
+    window->restore_display_mode();
     return false;
 }

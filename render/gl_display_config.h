@@ -1,5 +1,6 @@
 // The display mode chosen in the setup dialog, kept per application in the settings store under
-// "Software\Brannix\<application>\Z3N OpenGL Renderer". Read fresh whenever a renderer needs it.
+// "Software\Brannix\<application>\Z3N OpenGL Renderer". The player reads it for the dialog, writes the
+// choice back for the next start and hands the choice to its renderer objects as a value.
 #pragma once
 
 #include "core/settings_file.h"

@@ -1,9 +1,6 @@
 #include "render/gl_renderer.h"
 
-#include "scene/camera.h"
-#include "scene/scene.h"
-
-gl_renderer_c::gl_renderer_c(gl_window_i* window) : hwnd(window) {}
+gl_renderer_c::gl_renderer_c(gl_window_i* window_) : window(window_) {}
 
 gl_renderer_c::~gl_renderer_c()
 {
@@ -14,9 +11,9 @@ void gl_renderer_c::release_context()
 {
     free_cache();
     delete_context();
-    if (hdc) {
-        hwnd->release_dc(hdc);
-        hdc = nullptr;
+    if (surface) {
+        window->release_surface(surface);
+        surface = nullptr;
     }
 }
 
@@ -59,18 +56,7 @@ void gl_renderer_c::clear(const color_c& color, bool color_buffer, bool depth_bu
 void gl_renderer_c::end_frame()
 {
     draw_visible();
-    hdc->swap_buffers();
-}
-
-void gl_renderer_c::set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane)
-{
-    use_frustum(new_camera ? new_camera->scale_x : 1.0f, new_camera ? new_camera->scale_y : 1.0f, near_plane,
-                far_plane);
-    use_fog(new_scene ? new_scene->fog : nullptr);
-    draw_context.scene = new_scene;
-    draw_context.camera = new_camera;
-    draw_context.smoothing = (flags & smoothing) != 0;
-    draw_context.specular_maps = (flags & specular_maps) != 0;
+    surface->swap_buffers();
 }
 
 void gl_renderer_c::begin_bounds()
@@ -185,6 +171,6 @@ void gl_renderer_c::initial_clear()
     if (stencil_bits != 0)
         buffers |= GL_STENCIL_BUFFER_BIT;
     glClear(buffers);
-    hdc->swap_buffers();
+    surface->swap_buffers();
     glClear(buffers);
 }

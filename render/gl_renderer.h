@@ -25,6 +25,7 @@ public:
     int32_t max_texture_size() const override;
     void clear(const color_c& color, bool color_buffer, bool depth_buffer, bool stencil_buffer) override;
     void end_frame() override;
+    // Reads the camera's and the scene's records: defined in draw/gl_camera.cpp.
     void set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane) override;
     void begin_bounds() override;
     void draw_rectangle_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;
@@ -36,7 +37,7 @@ public:
     float depth_scale() const override;
     void read_depth(int32_t x, int32_t y, int32_t w, int32_t h, float* out) override;
 
-    gl_window_i* hwnd;
+    gl_window_i* window;
 
     // The draw context: what the drawing of the current scene and object reads.
     struct draw_context_s {

@@ -1,26 +1,22 @@
 #include "render/gl_renderer_object.h"
 
 #include "demo/demo.h"
-#include "render/fps_counter_object.h"
 #include "render/fullscreen_gl_renderer.h"
-#include "render/gl_display_config.h"
 #include "render/windowed_gl_renderer.h"
 
 gl_renderer_object_c::gl_renderer_object_c(const char* given_name, native_window_s* window_,
-                                           const char* application_name, const gl_renderer_params_s& params)
-    : renderer_object_c(given_name, window_)
+                                           const gl_display_config_c& display, const gl_renderer_params_s& params,
+                                           std::span<const renderer_child_type_s> children_)
+    : renderer_object_c(given_name, window_), children(children_)
 {
     if (!window_)
         return;
     gl_renderer_params_s values = params;
     if (values.width == 0 || values.height == 0) {
-        gl_display_config_c stored;
-        if (window_->user_settings)
-            stored.read(*window_->user_settings, application_name);
-        values.width = stored.width;
-        values.height = stored.height;
-        values.color_bits = stored.color_bits;
-        values.depth_bits = stored.depth_bits;
+        values.width = display.width;
+        values.height = display.height;
+        values.color_bits = display.color_bits;
+        values.depth_bits = display.depth_bits;
     }
     const render_config_c config = render_config(values);
     if (values.width != 0 && values.height != 0)
@@ -31,7 +27,7 @@ gl_renderer_object_c::gl_renderer_object_c(const char* given_name, native_window
         gl_renderer = std::make_unique<windowed_gl_renderer_c>(window_, config, values.color_bits, values.depth_bits,
                                                                values.stencil_bits);
     renderer = gl_renderer.get();
-    device_context = gl_renderer->hdc;
+    surface = gl_renderer->surface;
 }
 
 gl_renderer_object_c::~gl_renderer_object_c()
@@ -59,12 +55,10 @@ render_config_c gl_renderer_object_c::render_config(const gl_renderer_params_s& 
     return config;
 }
 
-std::unique_ptr<demo_object_c> gl_renderer_object_c::create_child(demo_c&, const char* child_name, const char* type,
-                                                                  const getcommand_c&)
+std::unique_ptr<demo_object_c> gl_renderer_object_c::create_child(demo_c& demo, const char* child_name,
+                                                                  const char* type, const getcommand_c& params)
 {
-    if (equal_nocase(type, "FPS_COUNTER"))
-        return std::make_unique<fps_counter_object_c>(child_name, window, device_context, *gl_renderer);
-    return nullptr;
+    return make_child(children, *this, demo, child_name, type, params);
 }
 
 namespace {
@@ -84,7 +78,9 @@ int32_t texture_packing(const getcommand_c& params)
 
 } // namespace
 
-std::unique_ptr<demo_object_c> make_gl_renderer_object(demo_c& demo, const char* name, const getcommand_c& params)
+std::unique_ptr<demo_object_c> make_gl_renderer_object(demo_c& demo, const char* name, const getcommand_c& params,
+                                                       const gl_display_config_c& display,
+                                                       std::span<const renderer_child_type_s> children)
 {
     gl_renderer_params_s values;
     values.width = params.get_int("WIDTH", "W", 0);
@@ -97,5 +93,12 @@ std::unique_ptr<demo_object_c> make_gl_renderer_object(demo_c& demo, const char*
     values.filtering = params.get_int("FILTERING", "FILT", -1);
     values.specular_maps = params.get_int("SPECULAR_MAPS", "SPECMAPS", -1);
     values.texture_packing = texture_packing(params);
-    return std::make_unique<gl_renderer_object_c>(name, demo.window(), demo.demo_name(), values);
+    return std::make_unique<gl_renderer_object_c>(name, demo.window(), display, values, children);
+}
+
+object_type_s gl_renderer_type(const gl_display_config_c& display, std::span<const renderer_child_type_s> children)
+{
+    return {"GL_RENDERER", [display, children](demo_c& demo, const char* name, const getcommand_c& params) {
+                return make_gl_renderer_object(demo, name, params, display, children);
+            }};
 }

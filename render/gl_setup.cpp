@@ -45,10 +45,10 @@ bool gl_version_at_least_1_1(const char* version)
     return major > 1 || (major == 1 && minor >= 1);
 }
 
-bool gl_setup_c::setup_pixel_format(gl_device_i* dc, int32_t wanted_color_bits, int32_t wanted_depth_bits,
+bool gl_setup_c::setup_pixel_format(gl_surface_i* new_surface, int32_t wanted_color_bits, int32_t wanted_depth_bits,
                                     int32_t wanted_stencil_bits)
 {
-    hdc = dc;
+    surface = new_surface;
     pixel_format_s wanted;
     wanted.support_opengl = true;
     wanted.draw_to_window = true;
@@ -57,28 +57,28 @@ bool gl_setup_c::setup_pixel_format(gl_device_i* dc, int32_t wanted_color_bits, 
     wanted.depth_bits = wanted_depth_bits;
     wanted.stencil_bits = wanted_stencil_bits;
 
-    const int format = hdc->choose_pixel_format(wanted);
+    const int format = surface->choose_pixel_format(wanted);
     if (format == 0)
         return false;
     pixel_format_s described;
-    if (!hdc->describe_pixel_format(format, described))
+    if (!surface->describe_pixel_format(format, described))
         return false;
     if (!described.support_opengl || !described.draw_to_window || !described.double_buffer)
         return false;
     color_bits = described.color_bits;
     depth_bits = described.depth_bits;
     stencil_bits = described.stencil_bits;
-    return hdc->set_pixel_format(format);
+    return surface->set_pixel_format(format);
 }
 
 bool gl_setup_c::create_context()
 {
-    hglrc = hdc->create_context();
-    if (!hglrc)
+    context = surface->create_context();
+    if (!context)
         return false;
-    if (!hdc->make_current(hglrc)) {
-        hdc->delete_context(hglrc);
-        hglrc = nullptr;
+    if (!surface->make_current(context)) {
+        surface->delete_context(context);
+        context = nullptr;
         return false;
     }
     return true;
@@ -86,11 +86,11 @@ bool gl_setup_c::create_context()
 
 void gl_setup_c::delete_context()
 {
-    if (!hglrc)
+    if (!context)
         return;
-    hdc->make_current(nullptr);
-    hdc->delete_context(hglrc);
-    hglrc = nullptr;
+    surface->make_current(nullptr);
+    surface->delete_context(context);
+    context = nullptr;
 }
 
 void gl_setup_c::check_error() const
@@ -106,7 +106,7 @@ void gl_setup_c::init_gl(bool use_extensions)
         fatal("Z3N_GL", "OpenGL", "OpenGL 1.1 or newer required!");
     GLboolean double_buffered = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
-    if (!double_buffered && !hdc->keeps_front_buffer())
+    if (!double_buffered && !surface->keeps_front_buffer())
         fatal("Z3N_GL", "OpenGL", "Double buffer not supported!");
 
     GLint size = 0;
@@ -143,9 +143,9 @@ void gl_setup_c::init_gl(bool use_extensions)
 
         if ((caps & point_parameters) && !(glPointParameterfEXT && glPointParameterfvEXT)) {
             glPointParameterfEXT =
-                reinterpret_cast<PFNGLPOINTPARAMETERFEXTPROC>(hdc->get_proc_address("glPointParameterfEXT"));
+                reinterpret_cast<PFNGLPOINTPARAMETERFEXTPROC>(surface->get_proc_address("glPointParameterfEXT"));
             glPointParameterfvEXT =
-                reinterpret_cast<PFNGLPOINTPARAMETERFVEXTPROC>(hdc->get_proc_address("glPointParameterfvEXT"));
+                reinterpret_cast<PFNGLPOINTPARAMETERFVEXTPROC>(surface->get_proc_address("glPointParameterfvEXT"));
             if (!glPointParameterfEXT || !glPointParameterfvEXT)
                 fatal("Z3N_GL", "WGL", "Unable to get OpenGL extension function address!");
         }

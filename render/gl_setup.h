@@ -50,7 +50,7 @@ public:
     gl_setup_c& operator=(const gl_setup_c&) = delete;
     virtual ~gl_setup_c() = default;
 
-    bool setup_pixel_format(gl_device_i* dc, int32_t wanted_color_bits, int32_t wanted_depth_bits,
+    bool setup_pixel_format(gl_surface_i* new_surface, int32_t wanted_color_bits, int32_t wanted_depth_bits,
                             int32_t wanted_stencil_bits);
     bool create_context();
     void delete_context();
@@ -118,8 +118,8 @@ public:
     // A texture that is going away: the cache must not take a later one at the same address for it.
     void forget_texture(const texture_c* texture);
 
-    gl_device_i* hdc = nullptr;
-    gl_context_t hglrc = nullptr;
+    gl_surface_i* surface = nullptr;
+    gl_context_t context = nullptr;
     int32_t max_texture_size = 0;
     int32_t texture_units = 1;
     int32_t color_bits = 0;

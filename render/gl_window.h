@@ -1,9 +1,8 @@
-// The main window, its drawing surface and the display, as the GL renderers see them. They stand for
-// the window handle, its device context with the pixel-format and context functions, and the display
-// settings. The platform layer implements them over an SDL window on screen or over an offscreen surface.
+// The main window, its drawing surface and the display, as the GL renderers see them: the window, the
+// surface with its pixel formats and GL contexts, and the display's modes. The platform layer
+// implements them over an SDL window on screen or over an offscreen surface.
 #pragma once
 
-#include "core/settings_file.h"
 #include "demo/window_handle.h"
 #include "render/text_font.h"
 
@@ -22,10 +21,10 @@ struct pixel_format_s {
     int32_t stencil_bits = 0;
 };
 
-// A window's drawing surface (its device context).
-class gl_device_i {
+// A window's drawing surface: its pixel format, its GL contexts and the picture it presents.
+class gl_surface_i {
 public:
-    virtual ~gl_device_i() = default;
+    virtual ~gl_surface_i() = default;
 
     // The format nearest to `wanted`, as a non-zero number, or 0 when none can be had.
     virtual int choose_pixel_format(const pixel_format_s& wanted) = 0;
@@ -67,8 +66,8 @@ public:
     virtual ~gl_window_i() = default;
 
     // The window's drawing surface, valid until it is released.
-    virtual gl_device_i* get_dc() = 0;
-    virtual void release_dc(gl_device_i* dc) = 0;
+    virtual gl_surface_i* get_surface() = 0;
+    virtual void release_surface(gl_surface_i* surface) = 0;
     virtual window_rect_s window_rect() const = 0;
 
     // The current screen (desktop) size in pixels.
@@ -80,9 +79,5 @@ public:
     virtual void restore_display_mode() = 0;
 };
 
-// What the demo's window handle points to: the main window as the renderers see it, with the user's
-// settings, where the renderer finds the display mode chosen in the setup dialog (none reads as
-// nothing stored).
-struct native_window_s : gl_window_i {
-    settings_file_i* user_settings = nullptr;
-};
+// What the demo's window handle points to: the main window as the renderers see it.
+struct native_window_s : gl_window_i {};

@@ -23,7 +23,7 @@ public:
     int32_t event_count() const { return events.count(); }
 
     gl_window_i* const window;
-    gl_device_i* device_context = nullptr;
+    gl_surface_i* surface = nullptr;
     renderer_c* renderer = nullptr;
 
 protected:

@@ -7,8 +7,8 @@ windowed_gl_renderer_c::windowed_gl_renderer_c(gl_window_i* window, const render
                                                int32_t wanted_stencil_bits)
     : render_config_c(config), gl_renderer_c(window)
 {
-    gl_device_i* dc = hwnd->get_dc();
-    if (!setup_pixel_format(dc, wanted_color_bits, wanted_depth_bits, wanted_stencil_bits))
+    gl_surface_i* surface = window->get_surface();
+    if (!setup_pixel_format(surface, wanted_color_bits, wanted_depth_bits, wanted_stencil_bits))
         fatal("Z3N_GL", "WGL", "Unable to setup pixel format!");
     if (!create_context())
         fatal("Z3N_GL", "WGL", "Unable to create rendering context!");
@@ -16,10 +16,10 @@ windowed_gl_renderer_c::windowed_gl_renderer_c(gl_window_i* window, const render
 
     // The window sits at the origin, so its right and bottom edges are its size; the pixels keep the
     // desktop's aspect whatever the window's shape.
-    const window_rect_s rect = hwnd->window_rect();
+    const window_rect_s rect = window->window_rect();
     width = rect.right;
     height = rect.bottom;
-    aspect = screen_aspect(hwnd->screen_width(), hwnd->screen_height());
+    aspect = screen_aspect(window->screen_width(), window->screen_height());
     resize_screen(width, height);
     initial_clear();
 }

@@ -1,4 +1,6 @@
 // The sound object and the music object as demo scripts drive them.
+#include "audio/mp3_stream_object.h"
+#include "audio/sound_sys_object.h"
 #include "demo/demo.h"
 #include "platform/installed_loopback.h"
 #include "tests/audio/fake_audio.h"
@@ -13,6 +15,9 @@
 
 namespace {
 
+const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
+const object_type_s sound_types[] = {dsound_audio_type(sound_children)};
+
 class sound_object_test : public ::testing::Test {
 protected:
     sound_object_test() { scratch.write("music.mp3", std::string(3000, 'm')); }
@@ -22,7 +27,7 @@ protected:
     {
         scratch.write("test.dem", "DEMO\n" + script);
         demo.reset();
-        demo = std::make_unique<demo_c>(nullptr, "Kesto Demo", "test.dem", clock);
+        demo = std::make_unique<demo_c>(nullptr, "test.dem", clock, sound_types);
     }
     std::string dump() const
     {
@@ -173,7 +178,7 @@ TEST(sound_demo_test, the_end_of_the_music_ends_the_play_event_and_the_demo)
     installed_loopback_c loopback;
     fake_clock_c clock;
     {
-        demo_c demo(nullptr, "Kesto Demo", "music.dem", clock);
+        demo_c demo(nullptr, "music.dem", clock, sound_types);
         // 25 frames per second: each frame mixes its 40 ms, then the demo runs the frame.
         std::vector<int16_t> mix(1764 * 2);
         double ended = 0;

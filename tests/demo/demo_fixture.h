@@ -26,7 +26,7 @@ protected:
         scratch.write("test.dem", script);
         // Out-of-memory contexts nest: the old demo goes before the new one comes.
         demo.reset();
-        demo = std::make_unique<demo_c>(nullptr, "Kesto Demo", "test.dem", clock, test_object_types);
+        demo = std::make_unique<demo_c>(nullptr, "test.dem", clock, test_object_types);
         loaded_ms = clock.ms - clock.step;
     }
     // One frame with the clock at `seconds` after the end of loading.

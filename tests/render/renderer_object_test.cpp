@@ -7,24 +7,13 @@
 #include "tests/support/demo_test_types.h"
 #include "tests/support/test_support.h"
 
-#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The user's settings, in memory.
-class memory_settings_c : public settings_file_i {
-public:
-    std::string read() override { return text; }
-    bool update(const std::function<std::string(const std::string&)>& change) override
-    {
-        text = change(text);
-        return true;
-    }
-
-    std::string text;
-};
+const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
 
 // An offscreen window that can be without fonts.
 class test_window_c : public offscreen_window_c {
@@ -44,18 +33,14 @@ public:
 
 class renderer_object : public offscreen_video_test {
 protected:
-    void SetUp() override
-    {
-        offscreen_video_test::SetUp();
-        window.user_settings = &settings;
-    }
     void TearDown() override { demo.reset(); }
 
     void start(const std::string& script, native_window_s* on = nullptr)
     {
         scratch.write("test.dem", "DEMO\n" + script + "WaitFor 100\n");
         demo.reset();
-        demo = std::make_unique<demo_c>(on ? on : &window, "Kesto Demo", "test.dem", clock);
+        types = {gl_renderer_type(display, renderer_children)};
+        demo = std::make_unique<demo_c>(on ? on : &window, "test.dem", clock, types);
     }
     bool frame_at(double seconds)
     {
@@ -74,7 +59,8 @@ protected:
         return out.str();
     }
 
-    memory_settings_c settings;
+    gl_display_config_c display;  // the program's choice
+    std::vector<object_type_s> types;
     test_window_c window;
     scratch_dir_c scratch;
     working_dir_c here{scratch.path()};
@@ -96,9 +82,9 @@ TEST_F(renderer_object, a_size_from_the_script_changes_the_display_mode)
     EXPECT_FALSE(window.mode_changed());  // the renderer gave the desktop back
 }
 
-TEST_F(renderer_object, without_width_or_height_the_stored_mode_gives_all_four_values)
+TEST_F(renderer_object, without_width_or_height_the_chosen_mode_gives_all_four_values)
 {
-    ASSERT_TRUE((gl_display_config_c{80, 60, 16, 16}.write(settings, "Kesto Demo")));
+    display = {80, 60, 16, 16};
     start("AddObject R GL_RENDERER WIDTH=64 COLOR_BITS=32 DEPTH_BITS=24\n");
     EXPECT_EQ(window.screen_width(), 80);
     EXPECT_EQ(window.screen_height(), 60);
@@ -106,9 +92,8 @@ TEST_F(renderer_object, without_width_or_height_the_stored_mode_gives_all_four_v
     EXPECT_EQ(renderer().depth_bits, 16);
 }
 
-TEST_F(renderer_object, the_stored_current_mode_draws_windowed_over_the_main_window)
+TEST_F(renderer_object, the_chosen_current_mode_draws_windowed_over_the_main_window)
 {
-    ASSERT_TRUE((gl_display_config_c{0, 0, 0, 0}.write(settings, "Kesto Demo")));
     start("AddObject R GL_RENDERER HEIGHT=48\n");
     EXPECT_FALSE(window.mode_changed());
     EXPECT_NE(dynamic_cast<windowed_gl_renderer_c*>(object().renderer), nullptr);
@@ -154,7 +139,8 @@ TEST_F(renderer_object, children_and_events_of_unknown_types_are_fatal)
 TEST_F(renderer_object, without_a_window_there_is_no_renderer_and_every_command_is_ignored)
 {
     scratch.write("test.dem", "DEMO\nAddObject R GL_RENDERER W=64 H=48\nR.AddEvent X NOTHING\nR.Anything\n");
-    demo = std::make_unique<demo_c>(nullptr, "Kesto Demo", "test.dem", clock);
+    types = {gl_renderer_type(display, renderer_children)};
+    demo = std::make_unique<demo_c>(nullptr, "test.dem", clock, types);
     EXPECT_EQ(object().renderer, nullptr);
     EXPECT_FALSE(window.mode_changed());
     EXPECT_FALSE(frame_at(0.1));

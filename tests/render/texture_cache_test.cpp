@@ -612,7 +612,7 @@ TEST_F(texture_cache, the_renderer_object_accounts_for_its_texture_cache)
     params.height = 64;
     params.texture_packing = 1;
     renderer.reset();
-    gl_renderer_object_c object("Screen", &window, "Kesto Demo", params);
+    gl_renderer_object_c object("Screen", &window, gl_display_config_c{}, params, {});
     {
         image_c image = pattern(64, 64, -32);  // 16 kb at four bytes a texel
         const auto map = object.renderer->texture_from_image("big", image, false, false, false);

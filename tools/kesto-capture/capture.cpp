@@ -1,11 +1,14 @@
 #include "tools/kesto-capture/capture.h"
 
-#include "app/app_settings.h"
+#include "audio/mp3_stream_object.h"
+#include "audio/sound_sys_object.h"
 #include "demo/demo.h"
 #include "fshell/source.h"
 #include "platform/installed_loopback.h"
 #include "platform/offscreen_window.h"
 #include "platform/sdl_video.h"
+#include "render/fps_counter_object.h"
+#include "render/gl_renderer_object.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
@@ -26,6 +29,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
+const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
 
 // A whole positive number no larger than `most`; false for anything else.
 bool read_count(const char* text, long most, long& out)
@@ -221,7 +227,10 @@ int run_capture(const capture_options_s& options)
     if (!wav_file.empty())
         sound = std::make_unique<sound_recorder_c>(mixer, wav_file, options.fps);
     fixed_step_clock_c clock(options.fps);
-    auto demo = std::make_unique<demo_c>(&window, application_name, options.script.c_str(), clock);
+    // Renderers without a size of their own draw at the surface's size: no stored mode reaches them.
+    const object_type_s types[] = {gl_renderer_type(gl_display_config_c{}, renderer_children),
+                                   dsound_audio_type(sound_children)};
+    auto demo = std::make_unique<demo_c>(&window, options.script.c_str(), clock, types);
 
     const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;
     const bool reading = !frames_dir.empty() || !ffmpeg.empty();

@@ -1,11 +1,15 @@
 // kesto-inspect dump SOURCE SCRIPT: runs a demo script's loading phase headless (an offscreen surface
 // for the renderer, nothing drawn or played) and prints the demo's diagnostic dump.
+#include "audio/mp3_stream_object.h"
+#include "audio/sound_sys_object.h"
 #include "demo/demo.h"
 #include "fshell/source.h"
 #include "platform/offscreen_window.h"
 #include "platform/openal_platform.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_video.h"
+#include "render/fps_counter_object.h"
+#include "render/gl_renderer_object.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cstdio>
@@ -15,6 +19,9 @@
 namespace {
 
 constexpr const char* usage_text = "SOURCE SCRIPT";
+
+const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
+const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
 
 int run(int argc, char** argv)
 {
@@ -35,7 +42,10 @@ int run(int argc, char** argv)
     if (video->ok())
         window = std::make_unique<offscreen_window_c>(640, 480);
     sdl_clock_c clock;
-    const demo_c demo(window.get(), "Kesto Demo", argv[1], clock);
+    // Renderers without a size of their own draw at the surface's own size.
+    const object_type_s types[] = {gl_renderer_type(gl_display_config_c{}, renderer_children),
+                                   dsound_audio_type(sound_children)};
+    const demo_c demo(window.get(), argv[1], clock, types);
     demo.dump(std::cout);
     return 0;
 }
