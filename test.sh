@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds a normal configuration with g++ and a
-# sanitized one with clang (so both compilers build it without warnings), and runs every test of both.
+# The one test command: installs what is missing, checks that every include follows the folder order,
+# builds a normal configuration with g++ and a sanitized one with clang (so both compilers build it
+# without warnings), and runs every test of both.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
 ensure_packages "${KESTO_BUILD_PACKAGES[@]}"
+
+echo "== folder order"
+if ! tools/layers/check; then
+    echo "includes against the order in tools/layers/order" >&2
+    exit 1
+fi
 
 jobs=$(nproc)
 status=0
