@@ -128,18 +128,18 @@ BENCHMARK(light_100000_vertices_8_point_lights)->Unit(benchmark::kMillisecond)->
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    ratio_reporter_c reporter;
+    ratio_reporter_c reporter;  // times in milliseconds, the benchmarks' unit
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double small = reporter.fastest["compact_and_smooth/50k"];
     const double large = reporter.fastest["compact_and_smooth/200k"];
     const double lighting = reporter.fastest["light_100000_vertices_8_point_lights"];
     std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000\n");
     if (small > 0 && large > 0)
-        std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n",
-                    large * 1e3, small * 1e3, large / small);
+        std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n", large,
+                    small, large / small);
     std::printf("\nlighting 100,000 smoothed vertices under 8 point lights (diffuse and specular) against a 60 Hz frame\n");
     if (lighting > 0)
-        std::printf("%.2f ms per frame = %.3f of a 60 Hz frame (16.67 ms)\n", lighting * 1e3, lighting * 60.0);
+        std::printf("%.2f ms per frame = %.3f of a 60 Hz frame (16.67 ms)\n", lighting, lighting * 60.0 / 1e3);
     benchmark::Shutdown();
     return 0;
 }

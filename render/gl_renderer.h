@@ -39,6 +39,8 @@ public:
     void draw_box_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;
     void multiply_screen(const color_c& color) override;
     void blend_screen(const color_c& color, float alpha) override;
+    // Points of their own colours under the camera (draw/dots_drawing.cpp).
+    void draw_dots(dots_c* dots, camera_c* camera) override;
     // The capability report, a newline, the texture cache report.
     void print_info(std::ostream& out) const override;
     float depth_scale() const override;
