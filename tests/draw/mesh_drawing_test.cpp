@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using mesh_drawing = drawing_test;
@@ -144,4 +146,88 @@ TEST_F(mesh_drawing, two_elements_of_one_material_change_no_state_between_them)
     reset_gl_calls();
     mesh.opaque_elements.last()->draw(*renderer, false);
     EXPECT_EQ(gl_calls(), (std::map<std::string, int>{{"glBegin", 1}}));
+}
+
+TEST_F(mesh_drawing, the_material_decides_the_passes_over_the_triangles)
+{
+    image_c image(2, 2, -24);
+    std::fill(image.row(0), image.row(0) + 6, 200);
+    std::fill(image.row(1), image.row(1) + 6, 200);
+    struct case_s {
+        const char* what;
+        bool textured;
+        bool highlight_map;
+        bool specular_maps_on;
+        float reflection;
+        int batches;
+    };
+    const case_s cases[] = {
+        {"untextured: the specular light is in the vertex colours", false, false, true, 0.0f, 1},
+        {"textured: base, then the specular colours", true, false, true, 0.0f, 2},
+        {"highlight map: base, then one pass per light that shines", true, true, true, 0.0f, 3},
+        {"highlight maps off, textured: the specular colours instead", true, true, false, 0.0f, 2},
+        {"highlight maps off, untextured: nothing more", false, true, false, 0.0f, 1},
+        {"reflection: base, specular colours, reflection", true, false, true, 0.5f, 3},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.lights.destroy_all();
+        distant_light();
+        distant_light().intensity = 0.0f;  // adds no highlight pass
+        distant_light();
+        material_c material;
+        material.color = {1, 1, 1};
+        material.diffusion = 0.5f;
+        material.specularity = 0.5f;
+        material.glossiness = 4.0f;
+        material.flags = material_c::smoothing;
+        if (c.textured)
+            material.color_map = renderer->texture_from_image("Grey", image, false, false, false);
+        if (c.highlight_map)
+            material.specular_map = renderer->specular_texture(4.0f);
+        material.reflection = c.reflection;
+        if (c.reflection != 0.0f)
+            material.reflection_map = renderer->texture_from_image("Grey", image, false, false, false);
+        if (c.specular_maps_on)
+            renderer->flags |= render_config_c::specular_maps;
+        else
+            renderer->flags &= ~render_config_c::specular_maps;
+        mesh_c& mesh = square(material);
+        reset_gl_calls();
+        draw({&mesh});
+        EXPECT_EQ(gl_calls()["glBegin"], c.batches);
+        meshes.clear();
+    }
+    scene.lights.destroy_all();
+}
+
+TEST_F(mesh_drawing, additive_passes_add_the_specular_colour_and_the_reflection)
+{
+    // A black specular surface under a light straight on: the specular colour pass adds the light's
+    // colour × specularity × the cosine at which each corner sees the eye (glossiness 1).
+    image_c image(2, 2, -24);
+    std::fill(image.row(0), image.row(0) + 6, 0);
+    std::fill(image.row(1), image.row(1) + 6, 0);
+    material_c material;
+    material.color_map = renderer->texture_from_image("Black", image, false, false, false);
+    material.diffusion = 1.0f;
+    material.specularity = 0.5f;
+    material.glossiness = 1.0f;
+    material.flags = material_c::smoothing;
+    distant_light().color = {1.0f, 0.5f, 0.0f};
+    mesh_c& mesh = square(material);
+    draw({&mesh});
+    const float cosine = camera_distance / std::sqrt(camera_distance * camera_distance + 2.0f);
+    expect_near(pixel(32, 24), {channel(0.5f * cosine), channel(0.25f * cosine), 0});
+
+    // A reflection of 0.5 adds half of the reflection map's colour.
+    image_c white(2, 2, -24);
+    std::fill(white.row(0), white.row(0) + 6, 255);
+    std::fill(white.row(1), white.row(1) + 6, 255);
+    material.specularity = 0.0f;
+    material.reflection = 0.5f;
+    material.reflection_map = renderer->texture_from_image("White", white, false, false, false);
+    mesh_c& mirror = square(material);
+    draw({&mirror});
+    expect_near(pixel(32, 24), {channel(0.5f), channel(0.5f), channel(0.5f)});
 }
