@@ -231,3 +231,26 @@ TEST_F(mesh_drawing, additive_passes_add_the_specular_colour_and_the_reflection)
     draw({&mirror});
     expect_near(pixel(32, 24), {channel(0.5f), channel(0.5f), channel(0.5f)});
 }
+
+TEST_F(mesh_drawing, a_material_copy_holds_references_of_its_own_and_a_map_with_alpha_makes_it_translucent)
+{
+    image_c image(2, 2, -32);
+    std::fill(image.row(0), image.row(0) + 8, 128);
+    std::fill(image.row(1), image.row(1) + 8, 128);
+    const auto references = [&] { return renderer->textures.first()->references; };
+    {
+        material_c material;
+        material.color_map = renderer->texture_from_image("Glass", image, false, false, false);
+        EXPECT_TRUE(material.is_translucent());
+        EXPECT_EQ(references(), 1);
+        {
+            const material_c copy = material;
+            EXPECT_EQ(references(), 2);
+            EXPECT_TRUE(copy.is_translucent());
+            tri_mesh_c element("Pane", copy);
+            EXPECT_EQ(references(), 3);
+        }
+        EXPECT_EQ(references(), 1);
+    }
+    EXPECT_EQ(references(), 0);
+}
