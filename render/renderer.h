@@ -1,6 +1,5 @@
 // The interface everything draws through, with the machinery every renderer shares: its configuration,
-// the screen geometry and the texture cache. Scenes, cameras and objects are only named here: the
-// operations that read them are defined in draw/.
+// the screen geometry and the texture cache.
 #pragma once
 
 #include "math/color.h"
@@ -15,10 +14,17 @@
 
 struct flare_def_s;
 class camera_c;
+class dots_c;
+class grid_c;
 class image_c;
+class line_c;
+class material_c;
 class object_c;
+class pixel_map_c;
 class scene_c;
+class sprite_c;
 class static_map_c;
+class triangle_c;
 
 class renderer_c : public virtual render_config_c {
 public:
@@ -46,7 +52,13 @@ public:
     // Draws what is still queued and presents the frame.
     virtual void end_frame() = 0;
     virtual void set_camera(scene_c* scene, camera_c* camera, float near_plane, float far_plane) = 0;
-    virtual void begin_object(object_c*) {}
+    // Primitive drawing: the GL renderer defines these in draw/, where the records they read live.
+    // Before an object's batches: its model-view, clipping, depth test and fog.
+    virtual void begin_object(object_c* /*object*/) {}
+    // One batch of an element: its lines, or pointers to its triangles, drawn with its material.
+    virtual void draw_lines(line_c* /*lines*/, int32_t /*count*/, material_c* /*material*/) {}
+    virtual void draw_triangles(triangle_c** /*triangles*/, int32_t /*count*/, material_c* /*material*/) {}
+    virtual void draw_sprite(sprite_c* /*sprite*/) {}
     virtual void begin_bounds() {}
     virtual void draw_rectangle_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
     virtual void draw_box_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
@@ -54,6 +66,10 @@ public:
     virtual void multiply_screen(const color_c&) {}
     // Lays a colour over the whole picture with an alpha.
     virtual void blend_screen(const color_c&, float) {}
+    // The screen processes: a dot cloud under the camera, a picture over the screen, a ray-cast grid.
+    virtual void draw_dots(dots_c* /*dots*/, camera_c* /*camera*/) {}
+    virtual void draw_pixel_map(pixel_map_c* /*pixel_map*/) {}
+    virtual void draw_grid(grid_c* /*grid*/) {}
     virtual float frame_min_depth() const { return 0.0f; }
     virtual float frame_max_depth() const { return 0.0f; }
     virtual float depth_from_distance(float) const { return 0.0f; }
