@@ -51,8 +51,8 @@ png_header_s scan_png(const std::string& bytes)
 decoded_s png_decodes_to(png_header_s h, int32_t r)
 {
     const int32_t m = std::abs(r);
-    // A grey picture of fewer than 8 bits with a transparent level expands to grey + alpha.
-    if (h.colour_type == 0 && h.bit_depth < 8 && h.has_transparency)
+    // A grey picture with a transparent level expands to grey + alpha, at every bit depth.
+    if (h.colour_type == 0 && h.has_transparency)
         h.colour_type = 4;
     switch (h.colour_type) {
     case 0:
@@ -181,6 +181,8 @@ std::vector<fs::path> png_files()
     std::vector<fs::path> files = files_in(shared_test_data("png"), ".png");
     files.push_back(test_data("image/interlaced-rgba16.png"));
     files.push_back(test_data("image/grey2-transparent.png"));
+    files.push_back(test_data("image/grey8-transparent.png"));
+    files.push_back(test_data("image/grey16-transparent.png"));
     return files;
 }
 
