@@ -263,6 +263,19 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
     }
 }
 
+// The show's sound script ends with its music, which plays only as it is mixed: a capture that
+// writes only frames mixes it all the same, and ends at the frame a sound capture ends at.
+TEST_F(kesto_capture, the_sound_script_ends_at_the_same_frame_whatever_is_written)
+{
+    const std::string show = std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar";
+    ASSERT_EQ(capture({"--size", "32x24", "--wav", "mix.wav", show, "kesto-demo-sfx.dem"}), 0) << err();
+    int frames = 0;
+    ASSERT_EQ(std::sscanf(err().c_str(), "kesto-capture: %d frame(s)", &frames), 1) << err();
+    EXPECT_GT(frames, 30 * 30);
+    ASSERT_EQ(capture({"--size", "32x24", "--frames", "OUT", show, "kesto-demo-sfx.dem"}), 0) << err();
+    EXPECT_EQ(frame_count("OUT"), frames);
+}
+
 TEST_F(kesto_capture, makes_an_mp4_through_ffmpeg_when_it_is_installed)
 {
     if (run_program({"sh", "-c", "command -v ffmpeg >/dev/null"}) != 0)
