@@ -200,6 +200,10 @@ TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
 
     EXPECT_EQ(capture({"--frames", "OUT", "show", "show.dem"}), 1);
     EXPECT_NE(err().find("Unknown command!"), std::string::npos) << err();
+    // The report is the last word, also when a sound device was open.
+    scratch.write("show/sound.dem", "DEMO\nAddObject Snd DSOUND_AUDIO\nNoSuchCommand\n");
+    EXPECT_EQ(capture({"--frames", "OUT", "show", "sound.dem"}), 1);
+    EXPECT_EQ(err(), "\n*** DEMO Error [NoSuchCommand]: Unknown command!\n");
     EXPECT_EQ(capture({"--frames", "OUT", "show", "missing.dem"}), 1);
     EXPECT_EQ(capture({"--frames", "OUT", "nowhere.qar", "show.dem"}), 1);
 }
