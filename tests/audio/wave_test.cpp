@@ -123,8 +123,7 @@ TEST_F(wave_file_test, an_empty_data_chunk_reads_into_no_buffer)
 
 TEST_F(wave_file_test, real_speaker_test_files)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data folder is absent";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     for (const char* name : {"Front_Left.wav", "Noise.wav"}) {
         SCOPED_TRACE(name);
         const std::string file = read_whole_file(shared_test_data(std::string("wav/") + name));

@@ -143,8 +143,7 @@ TEST_F(kesto_capture, a_video_it_cannot_make_is_noted_and_the_frames_still_writt
 
 TEST_F(kesto_capture, mixes_exactly_one_frame_of_sound_per_frame_into_the_wav)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data is not here";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     scratch.write("show/music.mp3", read_whole_file(shared_test_data("mp3/l3-sin1k0db.mp3")));
     // The music starts half a second in; the sound object is there from the start.
     scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO FREQ=22050\n"
@@ -297,8 +296,7 @@ TEST_F(kesto_capture, the_video_carries_the_demos_sound)
 {
     if (run_program({"sh", "-c", "command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null"}) != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data is not beside the checkout";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     fs::create_directories(scratch.path() / "show");
     fs::copy_file(shared_test_data("mp3/l3-he_44khz.mp3"), scratch.path() / "show" / "music.mp3");
     scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER\nAddObject Snd DSOUND_AUDIO FREQ=44100\n"
@@ -319,8 +317,7 @@ TEST_F(kesto_capture, the_video_carries_the_demos_sound)
 // aligned: the capture must play every sample once, with no gap and nothing repeated.
 TEST_F(kesto_capture, the_captured_music_matches_the_reference_decoding)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data is not here";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     struct {
         const char* file;
         int rate;

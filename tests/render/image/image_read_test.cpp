@@ -193,7 +193,7 @@ TEST(image_read, png_matches_imagemagick_at_every_depth)
     if (!have_program("convert") || !have_program("identify"))
         GTEST_SKIP() << "ImageMagick (convert, identify) is not installed";
     if (!have_shared_test_data())
-        std::puts("shared test data absent: only our own fixtures are checked");
+        std::puts("without the shared test data only our own fixtures are checked");
     for (const fs::path& file : png_files()) {
         const std::optional<reference_picture_s> ref = imagemagick_rgba(file);
         ASSERT_TRUE(ref) << "ImageMagick cannot decode " << file;
@@ -228,8 +228,9 @@ TEST(image_read, jpeg_matches_djpeg_at_every_depth)
 
 TEST(image_read, libjpeg_refusal_is_reported_with_its_own_text_and_the_file_name)
 {
-    if (!have_shared_test_data() || !have_program("djpeg"))
-        GTEST_SKIP() << "needs ../shared/testdata and djpeg";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
+    if (!have_program("djpeg"))
+        GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
     const fs::path file = shared_test_data("jpeg/monkey12.jpg");
     const std::string text = djpeg_error(file);
     ASSERT_FALSE(text.empty());
