@@ -77,6 +77,7 @@ public:
 void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_entry_s& member,
                            const std::function<void(const unsigned char*, size_t)>& take)
 {
+    // What the engine's reader refuses (a member too large for it to load) is refused here too.
     archive.size(member.name);
     illfile_c file(archive_name);
     file.seek(member.offset, llfile_c::from_start);
