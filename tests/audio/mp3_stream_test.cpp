@@ -29,8 +29,7 @@ class mp3_stream_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!have_shared_test_data())
-            GTEST_SKIP() << "the shared test data folder is absent";
+        SKIP_WITHOUT_SHARED_TEST_DATA();
     }
     std::string use(const char* name)
     {
@@ -50,8 +49,6 @@ TEST_F(mp3_stream_test, the_decoder_agrees_with_the_second_opinion)
 {
     for (const char* name : {"l3-he_44khz", "M2L3_bitrate_22_all"}) {
         SCOPED_TRACE(name);
-        if (!have_shared_test_data())
-            GTEST_SKIP();
         const decoded_s decoded = decode(read_whole_file(shared_test_data(std::string("mp3/") + name + ".mp3")));
         const std::string pcm = read_whole_file(shared_test_data(std::string("mp3/") + name + ".pcm"));
         std::vector<int16_t> reference(pcm.size() / 2);

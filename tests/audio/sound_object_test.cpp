@@ -160,8 +160,7 @@ TEST_F(sound_object_test, script_mistakes_are_fatal)
 
 TEST(sound_demo_test, the_end_of_the_music_ends_the_play_event_and_the_demo)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data folder is absent";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     const char* const name = "l3-he_44khz.mp3";
     const std::string file = read_whole_file(shared_test_data(std::string("mp3/") + name));
     const decoded_s music = decode(file);

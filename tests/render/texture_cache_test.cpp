@@ -143,8 +143,7 @@ class texture_cache_files : public texture_cache {
 protected:
     void SetUp() override
     {
-        if (!have_shared_test_data())
-            GTEST_SKIP() << "the shared test data folder is absent";
+        SKIP_WITHOUT_SHARED_TEST_DATA();
         texture_cache::SetUp();
     }
 

@@ -1,9 +1,14 @@
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -131,4 +136,32 @@ TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
                        "Size: 2 kB\n"
                        "Buffer Size: 86 kB\n"
                        "Blocks: 16\n");
+}
+
+// The dump has nothing to finish: SIGINT and SIGTERM end it at once, even while it waits for a file
+// (here a script that is a pipe no one writes to, read after the offscreen surface is up).
+TEST(kesto_inspect_dump, sigint_and_sigterm_end_it_with_their_exit_codes)
+{
+    scratch_dir_c scratch;
+    std::filesystem::create_directories(scratch.path() / "show");
+    const std::filesystem::path pipe = scratch.path() / "show" / "wait.dem";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        child_process_c::options_s options;
+        options.stderr_path = scratch.path() / "stderr";
+        child_process_c tool({std::string(KESTO_BINARY_DIR) + "/kesto-inspect", "dump",
+                              (scratch.path() / "show").string(), "wait.dem"},
+                             options);
+        ASSERT_TRUE(tool.started());
+        // The kernel names what a process that opens a pipe without a writer waits for.
+        const std::filesystem::path wchan = "/proc/" + std::to_string(tool.id()) + "/wchan";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (tool.running() && read_whole_file(wchan) != "wait_for_partner" &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(read_whole_file(wchan), "wait_for_partner");
+        tool.send(signal);
+        EXPECT_EQ(tool.wait(10.0), 128 + signal) << read_whole_file(scratch.path() / "stderr");
+    }
 }
