@@ -3,15 +3,20 @@
 #include "core/error.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 envelope_c::envelope_c(int32_t key_count_, float* output_, int32_t channel_count_)
     : key_count(key_count_ > 0 ? key_count_ : 0), output(output_), channel_count(channel_count_ > 0 ? channel_count_ : 0)
 {
     const int64_t value_count = int64_t(key_count) * channel_count;
-    value_buffer.reset(new (std::nothrow) float[value_count > 0 ? value_count : 1]());
+    // A count no allocation can hold is reported as one that failed, not thrown as a bad length.
+    if (value_count <= int64_t(PTRDIFF_MAX / sizeof(float)))
+        value_buffer.reset(new (std::nothrow) float[value_count > 0 ? value_count : 1]());
+    if (!value_buffer)
+        fatal("Z3N", "Out of memory!");
     keys.reset(new (std::nothrow) key_c[key_count > 0 ? key_count : 1]());
-    if (!value_buffer || !keys)
+    if (!keys)
         fatal("Z3N", "Out of memory!");
     for (int32_t i = 0; i < key_count; ++i)
         keys[i].values = value_buffer.get() + int64_t(i) * channel_count;
