@@ -130,7 +130,7 @@ TEST(envelope, a_motion_writes_all_nine_channels_of_its_item)
         for (int32_t j = 0; j < 9; ++j)
             motion.keys[i].values[j] = float(j + 1) * float(i + 1);
     }
-    EXPECT_EQ(motion.keys[1].values, motion.value_buffer.get() + 9);
+    EXPECT_EQ(motion.keys[1].values, motion.value_buffer + 9);
     motion.apply_first_key();
     EXPECT_EQ(object.position, (vec3_c{1, 2, 3}));
     motion.evaluate(5);
