@@ -43,7 +43,7 @@ struct fixture_s {
         std::mt19937 random(11);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         const auto add_envelope = [&](float* output, int32_t channels) {
-            auto* envelope = new envelope_c(key_count, output, channels);
+            std::unique_ptr<envelope_c> envelope = envelope_c::create(key_count, output, channels);
             for (int32_t k = 0; k < key_count; ++k) {
                 envelope->keys[k].frame = k * 15;
                 for (int32_t j = 0; j < channels; ++j)
@@ -51,7 +51,7 @@ struct fixture_s {
                 envelope->keys[k].tension = value(random) * 0.5f;
             }
             envelope->end_flags = envelope_repeat;
-            animation.time_functions.append(envelope);
+            animation.time_functions.append(envelope.release());
         };
         std::vector<object_c*> level{nullptr};
         for (int32_t depth = 0; depth < 3; ++depth) {

@@ -6,23 +6,35 @@
 #include <cstdint>
 #include <new>
 
-envelope_c::envelope_c(int32_t key_count_, float* output_, int32_t channel_count_)
-    : key_count(key_count_ > 0 ? key_count_ : 0), channel_count(channel_count_ > 0 ? channel_count_ : 0),
-      output(output_)
+std::unique_ptr<envelope_c> envelope_c::create(int32_t key_count, float* output, int32_t channel_count)
 {
-    const uint64_t key_bytes = uint64_t(key_count) * sizeof(key_c);
+    key_count = key_count > 0 ? key_count : 0;
+    channel_count = channel_count > 0 ? channel_count : 0;
+    constexpr uint64_t head = (sizeof(envelope_c) + alignof(key_c) - 1) / alignof(key_c) * alignof(key_c);
     const uint64_t value_bytes = uint64_t(key_count) * uint64_t(channel_count) * sizeof(float);
-    // A size no allocation can hold is reported as one that failed, not thrown as a bad length.
-    if (value_bytes <= uint64_t(PTRDIFF_MAX) - key_bytes)
-        storage.reset(new (std::nothrow) unsigned char[key_bytes + value_bytes + 1]());
-    if (!storage)
+    const uint64_t key_bytes = uint64_t(key_count) * sizeof(key_c);
+    // A size no allocation can hold is reported as one that failed.
+    void* block = nullptr;
+    if (value_bytes <= uint64_t(PTRDIFF_MAX) - head - key_bytes)
+        block = ::operator new(size_t(head + key_bytes + value_bytes), std::nothrow);
+    if (!block)
         fatal("Z3N", "Out of memory!");
-    keys = reinterpret_cast<key_c*>(storage.get());
-    value_buffer = reinterpret_cast<float*>(storage.get() + key_bytes);
+    return std::unique_ptr<envelope_c>(
+        new (block) envelope_c(key_count, output, channel_count, static_cast<unsigned char*>(block) + head));
+}
+
+void envelope_c::operator delete(void* block) { ::operator delete(block); }
+
+envelope_c::envelope_c(int32_t key_count_, float* output_, int32_t channel_count_, unsigned char* storage)
+    : key_count(key_count_), channel_count(channel_count_), output(output_), keys(reinterpret_cast<key_c*>(storage)),
+      value_buffer(reinterpret_cast<float*>(storage + size_t(key_count_) * sizeof(key_c)))
+{
     for (int32_t i = 0; i < key_count; ++i) {
         new (&keys[i]) key_c{};
         keys[i].values = value_buffer + int64_t(i) * channel_count;
     }
+    for (int64_t i = 0; i < int64_t(key_count) * channel_count; ++i)
+        value_buffer[i] = 0.0f;
 }
 
 void envelope_c::apply_first_key()

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -20,11 +21,12 @@ struct key_s {
 // A one-channel envelope over `keys`, every key with the same tension, continuity and bias.
 struct curve_s {
     float out = -99.0f;
-    envelope_c envelope;
+    std::unique_ptr<envelope_c> made;
+    envelope_c& envelope;
 
     curve_s(const std::vector<key_s>& keys, float tension = 0, float continuity = 0, float bias = 0,
             uint32_t end_flags = envelope_hold)
-        : envelope(int32_t(keys.size()), &out, 1)
+        : made(envelope_c::create(int32_t(keys.size()), &out, 1)), envelope(*made)
     {
         for (size_t i = 0; i < keys.size(); ++i) {
             key_c& key = envelope.keys[i];
@@ -124,7 +126,8 @@ TEST(envelope, past_the_last_key_it_holds_resets_or_repeats)
 TEST(envelope, a_motion_writes_all_nine_channels_of_its_item)
 {
     object_c object("Object");
-    envelope_c motion(2, object.channels(), 9);
+    const std::unique_ptr<envelope_c> made = envelope_c::create(2, object.channels(), 9);
+    envelope_c& motion = *made;
     for (int32_t i = 0; i < 2; ++i) {
         motion.keys[i].frame = i * 10;
         for (int32_t j = 0; j < 9; ++j)
@@ -142,10 +145,10 @@ TEST(envelope, a_motion_writes_all_nine_channels_of_its_item)
 TEST(envelope, buffers_that_cannot_be_allocated_are_reported)
 {
     float out = 0;
-    EXPECT_FATAL(envelope_c(INT32_MAX, &out, INT32_MAX), "Z3N", "", "Out of memory!");
-    envelope_c none(0, &out, 1);
-    none.evaluate(3);
-    none.apply_first_key();
+    EXPECT_FATAL(envelope_c::create(INT32_MAX, &out, INT32_MAX), "Z3N", "", "Out of memory!");
+    const std::unique_ptr<envelope_c> none = envelope_c::create(0, &out, 1);
+    none->evaluate(3);
+    none->apply_first_key();
     EXPECT_EQ(out, 0.0f);
 }
 
