@@ -185,3 +185,11 @@ TEST(update_order, a_very_long_chain_neither_overflows_the_stack_nor_hangs)
     made.back()->target = made.front();
     EXPECT_FATAL(items.order(), "Z3N", "First", "Circular dependency!");
 }
+
+TEST(update_order, a_lone_item_that_is_its_own_parent_is_reported_too)
+{
+    scene_items_s items;
+    light_c& light = items.light("Alone");
+    light.parent = &light;
+    EXPECT_FATAL(items.order(), "Z3N", "Alone", "Circular dependency!");
+}
