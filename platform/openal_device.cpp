@@ -2,7 +2,8 @@
 #include "platform/openal_device.h"
 
 #include "platform/openal_platform.h"
-#include "platform/openal_voice.h"
+#include "platform/openal_static_buffer.h"
+#include "platform/openal_stream_buffer.h"
 
 #include <AL/alext.h>
 

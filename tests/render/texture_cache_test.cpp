@@ -627,3 +627,21 @@ TEST_F(texture_cache, the_renderer_object_accounts_for_its_texture_cache)
     }
     EXPECT_EQ(warnings, "");
 }
+
+TEST_F(texture_cache, a_key_filed_twice_finds_its_first_entry_then_the_next_once_the_first_is_purged)
+{
+    const image_c image = pattern(4, 4, -24);
+    texture_c* const first = renderer->cache_insert("Twice", image, false, false, false);
+    texture_c* const second = renderer->cache_insert("TWICE", image, false, false, false);
+    EXPECT_EQ(renderer->cache_find("twice"), first);
+    renderer->release(first);
+    renderer->release(first);
+    renderer->purge_unreferenced();
+    EXPECT_EQ(renderer->cache_find("twice"), second);
+    EXPECT_EQ(renderer->textures.first()->references, 2);
+    renderer->release(second);
+    renderer->release(second);
+    renderer->purge_unreferenced();
+    EXPECT_EQ(renderer->cache_find("twice"), nullptr);
+    EXPECT_EQ(warnings, "");
+}

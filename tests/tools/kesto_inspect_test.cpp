@@ -90,15 +90,12 @@ TEST(kesto_inspect_dump, shows_the_renderer_made_on_an_offscreen_surface)
                                    "R.AddEvent Hello FLASH TIME=2 DELAY=1\nWaitFor 1\n");
     const run_s run = inspect(scratch, "dump '" + (scratch.path() / "show").string() + "' show.dem");
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("DEMO \"show.dem\" (0 kb)\nObjects: 1 (0 kb)\n\nRENDERER Object \"R\" (0 kb)\n"
-                            "Texture Cache: 0 map(s) (0 kb)\nObjects: 1 (0 kb)\nEvents: 1 (0 kb)\n\nOpenGL Vendor: ",
-                            0),
-              0u)
-        << run.out;
-    EXPECT_NE(run.out.find("\nRENDERER.FPS_COUNTER Object \"Fps\"\n\nRENDERER.FLASH Event \"Hello\"\n"
-                           "Relative Flash Time: 1\nRelative End Time: 2\nColor: 1 1 1\n"),
-              std::string::npos)
-        << run.out;
+    // The dump's texts are pinned in the engine's suites; here, that the tool made the renderer on a
+    // surface (its capability report is there), its child and its event.
+    EXPECT_EQ(run.out.rfind("DEMO \"show.dem\" (0 kb)\n", 0), 0u) << run.out;
+    for (const char* part : {"RENDERER Object \"R\" (0 kb)\n", "\nOpenGL Vendor: ", "RENDERER.FPS_COUNTER Object \"Fps\"\n",
+                             "RENDERER.FLASH Event \"Hello\"\n"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
 }
 
 TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
@@ -111,31 +108,12 @@ TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
     const run_s run = inspect(scratch, "dump '" + (scratch.path() / "show").string() + "' sound.dem");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "DEMO \"sound.dem\" (88 kb)\n"
-                       "Objects: 1 (88 kb)\n"
-                       "\n"
-                       "SOUND_SYS Object \"Snd\"\n"
-                       "Objects: 1\n"
-                       "\n"
-                       "DIRECTSOUND AUDIO\n"
-                       "Control: 3D Parameters\n"
-                       "\n"
-                       "Wave Cache: 0 kB, 0 sample(s)\n"
-                       "\n"
-                       "DirectSound Buffer Cache: 86 kB, 1 buffer(s)\n"
-                       "\"music.mp3\", 2/44100/16, 86 kB\n"
-                       "\n"
-                       "SOUND_SYS.MP3_STREAM Object \"Music\"\n"
-                       "Events: 0\n"
-                       "\n"
-                       "DIRECTSOUND MP3 STREAM\n"
-                       "File \"music.mp3\"\n"
-                       "Channels: 2\n"
-                       "Frequency: 44100\n"
-                       "Bits: 16\n"
-                       "Size: 2 kB\n"
-                       "Buffer Size: 86 kB\n"
-                       "Blocks: 16\n");
+    // The dump's texts are pinned in the engine's suites; here, that the tool made the sound object,
+    // its music ring and its values on a mixer that plays nowhere.
+    for (const char* part : {"DEMO \"sound.dem\" (88 kb)\n", "SOUND_SYS Object \"Snd\"\n", "Control: 3D Parameters\n",
+                             "\"music.mp3\", 2/44100/16, 86 kB\n", "SOUND_SYS.MP3_STREAM Object \"Music\"\n",
+                             "Blocks: 16\n"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
 }
 
 // The dump has nothing to finish: SIGINT and SIGTERM end it at once, even while it waits for a file
