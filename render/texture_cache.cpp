@@ -2,7 +2,7 @@
 // prepare a picture for upload on the first request of a key.
 #include "render/texture_cache.h"
 
-#include "render/image/flare_def.h"
+#include "render/image/flare_image.h"
 #include "core/error.h"
 #include "render/image/image.h"
 #include "render/renderer.h"
@@ -250,10 +250,12 @@ std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& defin
                             static_cast<int>(d.streak_count), as_double(d.streak_size),
                             as_double(d.streak_thickness), as_double(d.streak_intensity),
                             static_cast<int>(std::min(size, max_texture_size())));
-    texture_c* const texture = cache_find(key.c_str());
-    // Pictures of flares are drawn by a generator the engine does not have yet: only a picture
-    // already cached under the definition's key can be handed out.
-    if (!texture)
-        fatal("Z3N", key.c_str(), "Lens flare images are not supported!");
+    texture_c* texture = cache_find(key.c_str());
+    if (!texture) {
+        const int32_t side = std::min(size, max_texture_size());
+        image_c image(side, side, -24, 0, key.c_str());
+        draw_flare(image, definition);
+        texture = cache_insert(key.c_str(), image, true, true, true);
+    }
     return map_on(this, key, texture);
 }
