@@ -4,7 +4,9 @@
 #include "assets/import_target.h"
 #include "assets/mesh.h"
 #include "assets/tri_mesh.h"
+#include "render/image/image.h"
 #include "render/static_map.h"
+#include "render/texture.h"
 #include "scene/light.h"
 #include "tests/assets/recording_renderer.h"
 #include "tests/assets/studio_bytes.h"
@@ -46,6 +48,25 @@ public:
     std::vector<std::unique_ptr<object_c>> objects;
     std::vector<std::unique_ptr<light_c>> lights;
     std::vector<flare_s> flares;
+};
+
+// A texture cache whose textures are sizes without pixels, so each entry holds a texture of its own.
+class texture_counter_c : public recording_renderer_c {
+public:
+    struct texture_s : texture_c {
+        explicit texture_s(const image_c& image) : side(image.width) {}
+        void bind() const override {}
+        bool has_alpha() const override { return false; }
+        int32_t width() const override { return side; }
+        int32_t height() const override { return side; }
+        int32_t bits() const override { return 24; }
+        size_t memory_size() const override { return 0; }
+        int32_t side;
+    };
+    std::unique_ptr<texture_c> create_texture(const char*, const image_c& image, bool, bool, bool) override
+    {
+        return std::make_unique<texture_s>(image);
+    }
 };
 
 void import(const std::string& bytes, recording_target_c& target, renderer_c* textures = nullptr,
@@ -192,7 +213,7 @@ TEST(import_3ds, corners_reverse_and_texture_coordinates_unwrap_scale_and_offset
 
 TEST(import_3ds, lights_and_the_flares_of_coloured_lights_that_are_on)
 {
-    recording_renderer_c textures;
+    texture_counter_c textures;
     const std::string long_name(100, 'L');
     recording_target_c target;
     import(file(object("White", light(1, 2, 3, chunk(0x0011, std::string("\xff\xff\xff", 3)) + chunk(0x465A, f32(0.5f)))) +
@@ -229,7 +250,7 @@ TEST(import_3ds, lights_and_the_flares_of_coloured_lights_that_are_on)
     EXPECT_NE(keys[0].find(" 0.18 "), std::string::npos);
     EXPECT_NE(keys[0].find(" 50 "), std::string::npos);
     EXPECT_EQ(keys[1].rfind("FlareDef={0x7FFF00 ", 0), 0u) << keys[1];
-    EXPECT_NE(keys[1].find("Size=32"), std::string::npos);
+    EXPECT_EQ(target.flares[1].texture->texture->width(), 32);
 
     // Without a texture cache no light has a flare.
     recording_target_c bare;
