@@ -74,8 +74,9 @@ void draw_glow(image_c& image, const frame_s& frame, const flare_def_s& definiti
     const uint32_t rim = definition.glow_color ? definition.glow_color : definition.color;
     float hue_center, hue_rim, saturation, value;
     const color_s c = unpack(definition.color), r = unpack(rim);
-    rgb_to_hsv(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, hue_center, saturation, value);
-    rgb_to_hsv(r.red / 255.0f, r.green / 255.0f, r.blue / 255.0f, hue_rim, saturation, value);
+    constexpr float to_unit = 1.0f / 255.0f;
+    rgb_to_hsv(c.red * to_unit, c.green * to_unit, c.blue * to_unit, hue_center, saturation, value);
+    rgb_to_hsv(r.red * to_unit, r.green * to_unit, r.blue * to_unit, hue_rim, saturation, value);
     const float t = 1.0f / (definition.glow_size * definition.size * frame.half_diagonal);
     for (int32_t row = 0; row < frame.height; ++row) {
         unsigned char* pixel = image.row(row);
