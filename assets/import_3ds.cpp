@@ -12,7 +12,9 @@
 #include "render/static_map.h"
 #include "scene/light.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
