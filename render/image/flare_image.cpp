@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -67,33 +69,65 @@ struct frame_s {
 
 float distance(float x, float y) { return std::sqrt(x * x + y * y); }
 
+// The glow's colour at a distance from the centre, packed blue, green, red, alpha 0 in memory order.
+struct glow_s {
+    float hue_center, hue_rim, t, power;
+
+    uint32_t at(float radius) const
+    {
+        // The centre of a one-pixel glow would be 0 × infinity.
+        const float base = radius > 0.0f ? 1.0f - radius * t : 1.0f;
+        // Past the radius the base turns negative, and an even power would light the corners again.
+        const float v = base > 0.0f ? std::pow(base, power) : 0.0f;
+        float red = 0.0f, green = 0.0f, blue = 0.0f;
+        hsv_to_rgb(hue_rim + v * (hue_center - hue_rim), 1.0f - v, v, red, green, blue);
+        const unsigned char bytes[4] = {to_byte(255.0f * blue), to_byte(255.0f * green), to_byte(255.0f * red), 0};
+        uint32_t packed;
+        std::memcpy(&packed, bytes, 4);
+        return packed;
+    }
+};
+
+// Squared distances below this are exact in single precision, so pixels at equal squared distances
+// get equal colours and each colour is worked out once.
+constexpr int64_t exact_squares = int64_t{1} << 24;
+
 // White in the centre, through fully saturated colours whose hue runs from the rim colour's to the
 // main colour's, to black at the glow's radius and beyond it.
 void draw_glow(image_c& image, const frame_s& frame, const flare_def_s& definition)
 {
     const uint32_t rim = definition.glow_color ? definition.glow_color : definition.color;
-    float hue_center, hue_rim, saturation, value;
+    glow_s glow{};
+    float saturation, value;
     const color_s c = unpack(definition.color), r = unpack(rim);
     constexpr float to_unit = 1.0f / 255.0f;
-    rgb_to_hsv(c.red * to_unit, c.green * to_unit, c.blue * to_unit, hue_center, saturation, value);
-    rgb_to_hsv(r.red * to_unit, r.green * to_unit, r.blue * to_unit, hue_rim, saturation, value);
-    const float t = 1.0f / (definition.glow_size * definition.size * frame.half_diagonal);
+    rgb_to_hsv(c.red * to_unit, c.green * to_unit, c.blue * to_unit, glow.hue_center, saturation, value);
+    rgb_to_hsv(r.red * to_unit, r.green * to_unit, r.blue * to_unit, glow.hue_rim, saturation, value);
+    glow.t = 1.0f / (definition.glow_size * definition.size * frame.half_diagonal);
+    glow.power = definition.glow_power;
+
+    const int64_t reach_x = std::max(frame.half_width, frame.width - 1 - frame.half_width);
+    const int64_t reach_y = std::max(frame.half_height, frame.height - 1 - frame.half_height);
+    const int64_t largest = reach_x * reach_x + reach_y * reach_y;
+    constexpr uint32_t unset = 0xFFFFFFFFu;  // alpha is always 0 in a glow colour
+    std::vector<uint32_t> by_square;
+    if (largest < exact_squares && largest <= 4 * static_cast<int64_t>(frame.width) * frame.height)
+        by_square.assign(static_cast<size_t>(largest) + 1, unset);
     for (int32_t row = 0; row < frame.height; ++row) {
         unsigned char* pixel = image.row(row);
-        const float y = static_cast<float>(row - frame.half_height);
+        const int64_t y = row - frame.half_height;
         for (int32_t column = 0; column < frame.width; ++column, pixel += 4) {
-            const float x = static_cast<float>(column - frame.half_width);
-            const float radius = distance(x, y);
-            // The centre of a one-pixel glow would be 0 × infinity.
-            const float base = radius > 0.0f ? 1.0f - radius * t : 1.0f;
-            // Past the radius the base turns negative, and an even power would light the corners again.
-            const float v = base > 0.0f ? std::pow(base, definition.glow_power) : 0.0f;
-            float red = 0.0f, green = 0.0f, blue = 0.0f;
-            hsv_to_rgb(hue_rim + v * (hue_center - hue_rim), 1.0f - v, v, red, green, blue);
-            pixel[0] = to_byte(255.0f * blue);
-            pixel[1] = to_byte(255.0f * green);
-            pixel[2] = to_byte(255.0f * red);
-            pixel[3] = 0;
+            const int64_t x = column - frame.half_width;
+            uint32_t color;
+            if (by_square.empty()) {
+                color = glow.at(distance(static_cast<float>(x), static_cast<float>(y)));
+            } else {
+                uint32_t& known = by_square[static_cast<size_t>(x * x + y * y)];
+                if (known == unset)
+                    known = glow.at(distance(static_cast<float>(x), static_cast<float>(y)));
+                color = known;
+            }
+            std::memcpy(pixel, &color, 4);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "assets/import_target.h"
 #include "assets/mesh.h"
 #include "assets/tri_mesh.h"
+#include "fshell/dir_access.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
 #include "render/texture.h"
@@ -258,5 +259,36 @@ TEST(import_3ds, lights_and_the_flares_of_coloured_lights_that_are_on)
     EXPECT_EQ(bare.lights.size(), 1u);
     EXPECT_TRUE(bare.flares.empty());
     target.flares.clear();
+    textures.free_cache();
+}
+
+TEST(import_3ds, material_maps_are_found_beside_the_file)
+{
+    scratch_dir_c dir;
+    const std::string picture = read_whole_file(test_data("image/grey2-transparent.png"));
+    dir.write("models/wood.png", picture);
+    dir.write("models/sky.png", picture);
+    const dir_access_c access(dir.path().string().c_str());
+    texture_counter_c textures;
+    {
+        recording_target_c target;
+        import(file(material("Wood", chunk(0xA100, u16(3)) + byte_color(0xA030, 255, 255, 255) + percent(0xA041, 50) +
+                                         percent(0xA040, 50) + texture(0xA200, "wood.png") +
+                                         texture(0xA210, "wood.png") + texture(0xA220, "sky.png", 40)) +
+                    object("Box", mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + faces({{0, 1, 2, 0}}, group("wood", {0}))))),
+               target, &textures, "models\\box.3ds");
+        const tri_mesh_c& element = *elements(target.mesh(0)).at(0);
+        EXPECT_STREQ(element.name.c_str(), "Wood");
+        ASSERT_NE(element.color_map, nullptr);
+        ASSERT_NE(element.specular_map, nullptr);
+        ASSERT_NE(element.reflection_map, nullptr);
+        EXPECT_FLOAT_EQ(element.reflection, 0.4f);
+        EXPECT_FLOAT_EQ(element.specularity, 0.5f);
+        std::vector<std::string> keys;
+        for (const texture_entry_c& entry : textures.textures)
+            keys.push_back(entry.name.c_str());
+        EXPECT_EQ(keys, (std::vector<std::string>{"Image=\"wood.png\" Alpha=\"wood.png\" Mip=1 Filt=1 HQ=0",
+                                                  "Glossiness=10", "Image=\"sky.png\" Mip=1 Filt=1 HQ=0"}));
+    }
     textures.free_cache();
 }
