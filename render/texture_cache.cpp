@@ -2,7 +2,7 @@
 // prepare a picture for upload on the first request of a key.
 #include "render/texture_cache.h"
 
-#include "render/image/flare_def.h"
+#include "render/image/flare_image.h"
 #include "core/error.h"
 #include "render/image/image.h"
 #include "render/renderer.h"
@@ -254,9 +254,10 @@ std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& defin
                             static_cast<int>(d.streak_count), as_double(d.streak_size),
                             as_double(d.streak_thickness), as_double(d.streak_intensity),
                             static_cast<int>(std::min(size, max_texture_size())));
-    // Pictures of flares are drawn by a generator the engine does not have yet: only a picture
-    // already cached under the definition's key can be handed out.
-    return find_or_make(*this, key, true, true, true, [&](image_c&) -> const image_c& {
-        fatal("Z3N", key.c_str(), "Lens flare images are not supported!");
+    const int32_t side = std::min(size, max_texture_size());
+    return find_or_make(*this, key, true, true, true, [&](image_c& image) -> const image_c& {
+        image = image_c(side, side, -24, 0, key.c_str());
+        draw_flare(image, definition);
+        return image;
     });
 }

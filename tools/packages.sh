@@ -26,7 +26,7 @@ ensure_packages() {
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
     xvfb xauth xdotool x11-utils xfonts-base
