@@ -24,4 +24,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg
+    libassimp-dev
 )
