@@ -1,7 +1,9 @@
 // An affine transform of row vectors: the three rows of its 3×3 part, then the translation row.
-// A point p maps to p.x·r0 + p.y·r1 + p.z·r2 + t.
+// A point p maps to p.x·r0 + p.y·r1 + p.z·r2 + t. Products compose left to right: p·(A·B) applies A
+// first, then B.
 #pragma once
 
+#include "math/matrix44.h"
 #include "math/vec3.h"
 
 struct matrix34_c {
@@ -9,4 +11,42 @@ struct matrix34_c {
     vec3_c r1{0.0f, 1.0f, 0.0f};
     vec3_c r2{0.0f, 0.0f, 1.0f};
     vec3_c t{};
+
+    bool operator==(const matrix34_c&) const = default;
+
+    static matrix34_c identity() { return {}; }
+    static matrix34_c translation(const vec3_c& v) { return {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, v}; }
+    static matrix34_c scaling(const vec3_c& s) { return {{s.x, 0.0f, 0.0f}, {0.0f, s.y, 0.0f}, {0.0f, 0.0f, s.z}, {}}; }
+    // Angles in radians.
+    static matrix34_c rotation_x(float a);
+    static matrix34_c rotation_y(float a);
+    static matrix34_c rotation_z(float a);
 };
+
+// c := a·b; c may be a or b.
+void multiply(matrix34_c& c, const matrix34_c& a, const matrix34_c& b);
+// a := a·b.
+inline void multiply(matrix34_c& a, const matrix34_c& b) { multiply(a, a, b); }
+inline matrix34_c operator*(const matrix34_c& a, const matrix34_c& b)
+{
+    matrix34_c c;
+    multiply(c, a, b);
+    return c;
+}
+
+// The general inverse: the 3×3 part's adjugate over its determinant, t' = −(t·R⁻¹). A singular matrix
+// inverts to infinities; nothing checks.
+matrix34_c inverse(const matrix34_c& a);
+matrix44_c to_matrix44(const matrix34_c& a);
+
+inline vec3_c transform_point(const vec3_c& p, const matrix34_c& m)
+{
+    return {p.x * m.r0.x + p.y * m.r1.x + p.z * m.r2.x + m.t.x, p.x * m.r0.y + p.y * m.r1.y + p.z * m.r2.y + m.t.y,
+            p.x * m.r0.z + p.y * m.r1.z + p.z * m.r2.z + m.t.z};
+}
+
+inline vec3_c transform_direction(const vec3_c& d, const matrix34_c& m)
+{
+    return {d.x * m.r0.x + d.y * m.r1.x + d.z * m.r2.x, d.x * m.r0.y + d.y * m.r1.y + d.z * m.r2.y,
+            d.x * m.r0.z + d.y * m.r1.z + d.z * m.r2.z};
+}

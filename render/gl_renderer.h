@@ -7,6 +7,10 @@
 #include "render/gl_window.h"
 #include "render/zbuffer_renderer.h"
 
+class light_c;
+class triangle_c;
+using triangle_emitter_t = void (*)(const triangle_c& triangle, float alpha);
+
 class gl_renderer_c : public zbuffer_renderer_c, public gl_setup_c {
 public:
     // A texture of the renderer's context (gl_texture.h).
@@ -26,11 +30,17 @@ public:
     void clear(const color_c& color, bool color_buffer, bool depth_buffer, bool stencil_buffer) override;
     void end_frame() override;
     void set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane) override;
+    // Mesh drawing with the material passes (draw/mesh_drawing.cpp).
+    void begin_object(object_c* object) override;
+    void draw_lines(line_c* lines, int32_t count, material_c* material) override;
+    void draw_triangles(triangle_c** triangles, int32_t count, material_c* material) override;
     void begin_bounds() override;
     void draw_rectangle_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;
     void draw_box_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;
     void multiply_screen(const color_c& color) override;
     void blend_screen(const color_c& color, float alpha) override;
+    // Points of their own colours under the camera (draw/dots_drawing.cpp).
+    void draw_dots(dots_c* dots, camera_c* camera) override;
     // The capability report, a newline, the texture cache report.
     void print_info(std::ostream& out) const override;
     float depth_scale() const override;
@@ -46,6 +56,8 @@ public:
         bool specular_maps = false;
         object_c* object = nullptr;
         bool lit = false;
+        float alpha = 1.0f;              // of the primitives of the current batch
+        light_c* last_light = nullptr;   // the highlight pass's last light in this batch
     };
     draw_context_s draw_context;
 
@@ -57,6 +69,14 @@ protected:
     void release_context();
 
 private:
+    // The passes of one batch of triangles: each picks its state and emitter and says which pass
+    // comes next (0: none).
+    triangle_emitter_t base_pass(const material_c& material, int& next);
+    triangle_emitter_t specular_colour_pass(const material_c& material, int& next);
+    triangle_emitter_t highlight_pass(const material_c& material, int& next);
+    triangle_emitter_t reflection_pass(const material_c& material, int& next);
+    // Whether the material reflects a map of its own or of the scene.
+    bool reflects(const material_c& material) const;
     // The state both screen operations draw their quad with, blending as given.
     void begin_screen_quad(bool translucent, bool multiply);
 };

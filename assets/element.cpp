@@ -1,0 +1,190 @@
+#include "assets/element.h"
+
+#include "core/error.h"
+#include "assets/shading_math.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/scene.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Bits of a float as equality sees it: both zeros are one value.
+uint32_t equality_bits(float value)
+{
+    return std::bit_cast<uint32_t>(value == 0.0f ? 0.0f : value);
+}
+
+// Never equal to anything, itself included: a vertex with such a component shares with nothing.
+bool has_nan(const vertex_c& v)
+{
+    return std::isnan(v.u) || std::isnan(v.v) || std::isnan(v.normal.x) || std::isnan(v.normal.y) ||
+           std::isnan(v.normal.z);
+}
+
+bool same_corner(const vertex_c& a, const vertex_c& b)
+{
+    return a.point == b.point && a.u == b.u && a.v == b.v && a.normal.x == b.normal.x && a.normal.y == b.normal.y &&
+           a.normal.z == b.normal.z;
+}
+
+uint64_t mix(uint64_t h, uint64_t value)
+{
+    h ^= value + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t corner_hash(const vertex_c& v)
+{
+    uint64_t h = reinterpret_cast<uintptr_t>(v.point);
+    h = mix(h, equality_bits(v.u) | uint64_t(equality_bits(v.v)) << 32);
+    h = mix(h, equality_bits(v.normal.x) | uint64_t(equality_bits(v.normal.y)) << 32);
+    h = mix(h, equality_bits(v.normal.z));
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 32);
+}
+
+// The first vertex equal to each vertex, found through an open-addressed table of the first
+// occurrences: the same answer as comparing each vertex with all those before it.
+std::vector<uint32_t> first_occurrences(const vertex_c* vertices, uint32_t count)
+{
+    std::vector<uint32_t> first(count);
+    size_t size = 16;
+    while (size < 2 * size_t(count))
+        size *= 2;
+    std::vector<uint32_t> slots(size, UINT32_MAX);
+    const size_t mask = size - 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        first[i] = i;
+        if (has_nan(vertices[i]))
+            continue;
+        for (size_t slot = corner_hash(vertices[i]) & mask;; slot = (slot + 1) & mask) {
+            if (slots[slot] == UINT32_MAX) {
+                slots[slot] = i;
+                break;
+            }
+            if (same_corner(vertices[slots[slot]], vertices[i])) {
+                first[i] = slots[slot];
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+} // namespace
+
+element_c::element_c(const char* name) : virtual_dl_item_c(name) {}
+
+element_c::element_c(const char* name, const material_c& material) : virtual_dl_item_c(name), material_c(material) {}
+
+element_c::~element_c() = default;
+
+size_t element_c::memory_size() const
+{
+    return size_t(vertex_count) * sizeof(vertex_c);
+}
+
+void element_c::dump_info(std::ostream& out) const
+{
+    dump_material(out);
+    out << "Vertices: " << vertex_count << "\n";
+}
+
+void element_c::allocate_vertices(uint32_t n)
+{
+    vertices.reset();
+    vertex_count = 0;
+    const error_c context("Z3N", name.c_str(), error_oom_context);
+    vertices = std::make_unique<vertex_c[]>(n);
+    vertex_count = n;
+}
+
+void element_c::compact_vertices()
+{
+    if (vertex_count == 0)
+        return;
+    const error_c context("Z3N", name.c_str(), error_oom_context);
+    const std::vector<uint32_t> first = first_occurrences(vertices.get(), vertex_count);
+    uint32_t unique = 0;
+    for (uint32_t i = 0; i < vertex_count; ++i)
+        unique += first[i] == i;
+    if (unique == vertex_count)
+        return;
+
+    auto kept = std::make_unique<vertex_c[]>(unique);
+    std::vector<vertex_c*> moved(vertex_count);
+    uint32_t written = 0;
+    for (uint32_t i = 0; i < vertex_count; ++i) {
+        if (first[i] == i) {
+            kept[written] = vertices[i];
+            moved[i] = &kept[written++];
+        } else {
+            moved[i] = moved[first[i]];
+        }
+    }
+    if (written != unique)
+        fatal("CompactVertexTab Failed!!!");
+    remap_vertices(vertices.get(), moved.data());
+    vertices = std::move(kept);
+    vertex_count = unique;
+}
+
+void element_c::light_point(const scene_c& scene, const camera_c& camera, const vec3_c& p, const vec3_c& n,
+                            float dissolve, shade_s& result) const
+{
+    const bool use_diffuse = diffusion != 0.0f;
+    const bool use_specular = specularity != 0.0f && !specular_map;
+    color_c d = scene.ambient;
+    color_c s{};
+    const vec3_c to_eye = use_specular ? normalize(camera.eye - p) : vec3_c{};
+    for (const light_c& light : scene.lights) {
+        if (light.intensity == 0.0f)
+            continue;
+        color_c lc = light.effective_color;
+        if (light.light_flags & light_falloff) {
+            const float f = 1.0f - length(p - light.object_position) / light.range;
+            if (f <= 0.0f)
+                continue;
+            lc = lc * f;
+        }
+        const vec3_c l = light.is_directional() ? -light.object_direction : normalize(light.object_position - p);
+        if (use_diffuse) {
+            float k = dot(l, n);
+            if (has(double_sided))
+                k = std::fabs(k);
+            if (k > 0.0f)
+                d = d + lc * k;
+        }
+        if (use_specular) {
+            const vec3_c r = n * (2.0f * dot(to_eye, n)) - to_eye;
+            const float k = dot(l, r);
+            if (k > 0.0f) {
+                const float power = std::pow(k, glossiness);
+                s = s + (has(color_highlights) ? color * lc * power : lc * power);
+            }
+        }
+    }
+    if (diffusion != 1.0f)
+        d = d * diffusion;
+    if (luminosity != 0.0f)
+        d = d + luminosity;
+    if (!specular_map && specularity != 1.0f)
+        s = s * specularity;
+
+    if (color_map) {
+        if (use_diffuse)
+            result.diffuse = d;
+        if (use_specular)
+            result.specular = dissolve == 0.0f ? s : s * (1.0f - dissolve);
+    } else {
+        result.diffuse = color * d;
+        if (!specular_map)
+            result.diffuse = result.diffuse + s;
+    }
+}

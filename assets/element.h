@@ -1,0 +1,55 @@
+// One material group of a mesh: its own vertices and its own copy of a material (an element is its
+// own material). Triangles and lines are its two kinds (tri_mesh.h, wire_mesh.h).
+#pragma once
+
+#include "assets/material.h"
+#include "assets/vertex.h"
+#include "core/dl_list.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+
+class camera_c;
+class renderer_c;
+class scene_c;
+
+class element_c : public virtual_dl_item_c<element_c>, public material_c {
+public:
+    // The default material.
+    explicit element_c(const char* name);
+    element_c(const char* name, const material_c& material);
+    ~element_c() override;
+
+    // Points every corner at its vertex's new address: `moved` holds it by the old vertex's index in
+    // `old_vertices`.
+    virtual void remap_vertices(const vertex_c* old_vertices, vertex_c* const* moved) = 0;
+    // Puts a longest edge first in every primitive.
+    virtual void orient_faces() {}
+    virtual void compute_normals() = 0;
+    // Fills this frame's lists of primitives to draw and stamps the vertices they use; returns how
+    // many primitives there are to draw.
+    virtual uint32_t select_visible(const camera_c& camera, int32_t stamp) = 0;
+    // Software lighting of what this frame's selection kept; the scene's lights and the camera are
+    // in the mesh's own space.
+    virtual void light(const scene_c& scene, const camera_c& camera, int32_t stamp, float dissolve) = 0;
+    // Hands the primitives to the renderer, back faces first in the translucent pass.
+    virtual void draw(renderer_c& renderer, bool translucent_pass) = 0;
+    virtual size_t memory_size() const;
+    virtual uint32_t primitive_count() const = 0;
+    virtual void dump_info(std::ostream& out) const;
+
+    // `n` zeroed vertices in place of the old ones. Out of memory is fatal, naming the element.
+    void allocate_vertices(uint32_t n);
+    // Makes corners with the same point, texture coordinates and normal share one vertex, kept in the
+    // order of their first use. Run once an importer has filled one fresh vertex per corner.
+    void compact_vertices();
+    // Lights one point of the surface with its normal into `result`. A colour map leaves the diffuse
+    // colour as it was when the material has no diffusion; without one the specular colour is kept.
+    void light_point(const scene_c& scene, const camera_c& camera, const vec3_c& point, const vec3_c& normal,
+                     float dissolve, shade_s& result) const;
+
+    std::unique_ptr<vertex_c[]> vertices;
+    uint32_t vertex_count = 0;
+};

@@ -1,0 +1,17 @@
+// Corner pointers from an element's old vertex array to the new one.
+#pragma once
+
+#include "assets/vertex.h"
+
+#include <cstdint>
+#include <functional>
+
+// The new address of a corner that points into the old array of `count` vertices; a corner that
+// points elsewhere stays as it is.
+inline vertex_c* remapped(vertex_c* corner, const vertex_c* old_vertices, uint32_t count, vertex_c* const* moved)
+{
+    const std::less<const vertex_c*> before;
+    if (!corner || before(corner, old_vertices) || !before(corner, old_vertices + count))
+        return corner;
+    return moved[corner - old_vertices];
+}

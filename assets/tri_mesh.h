@@ -1,0 +1,32 @@
+// An element of triangles, culled against the eye every frame into a list of front faces and, for a
+// double-sided material, a list of back faces.
+#pragma once
+
+#include "assets/element.h"
+
+class tri_mesh_c : public element_c {
+public:
+    using element_c::element_c;
+
+    void remap_vertices(const vertex_c* old_vertices, vertex_c* const* moved) override;
+    void orient_faces() override;
+    // Face normals; vertex normals too when the material smooths or reflects: the average of the faces
+    // that share the vertex.
+    void compute_normals() override;
+    uint32_t select_visible(const camera_c& camera, int32_t stamp) override;
+    void light(const scene_c& scene, const camera_c& camera, int32_t stamp, float dissolve) override;
+    void draw(renderer_c& renderer, bool translucent_pass) override;
+    size_t memory_size() const override;
+    uint32_t primitive_count() const override { return triangle_count; }
+    void dump_info(std::ostream& out) const override;
+
+    // `n` zeroed triangles and room for both lists, in place of the old ones.
+    void allocate_triangles(uint32_t n);
+
+    std::unique_ptr<triangle_c[]> triangles;
+    uint32_t triangle_count = 0;
+    std::unique_ptr<triangle_c*[]> front_list;
+    uint32_t front_count = 0;
+    std::unique_ptr<triangle_c*[]> back_list;
+    uint32_t back_count = 0;
+};

@@ -1,0 +1,145 @@
+// Meshes at load time and per frame. Loading: filling an element of a grid mesh one vertex per
+// corner with normals smoothed through the point index, compacting it and computing its normals, at
+// 200,000 triangles against 50,000 (linear growth gives a ratio of about 4, quadratic 16). Per frame:
+// lighting 100,000 smoothed vertices under 8 point lights, against the 60 Hz frame.
+#include "assets/mesh.h"
+#include "assets/point_triangle_index.h"
+#include "assets/shading_math.h"
+#include "assets/tri_mesh.h"
+#include "bench/ratio_reporter.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A wavy grid of columns × rows points, two triangles per cell.
+struct grid_s {
+    std::unique_ptr<mesh_c> mesh = std::make_unique<mesh_c>("Grid");
+    std::vector<uint32_t> corners;
+
+    grid_s(uint32_t columns, uint32_t rows)
+    {
+        mesh->allocate_points(columns * rows);
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < columns; ++x)
+                mesh->points[y * columns + x] = {float(x), float(y), std::sin(0.1f * float(x)) * std::cos(0.1f * float(y))};
+        for (uint32_t y = 0; y + 1 < rows; ++y)
+            for (uint32_t x = 0; x + 1 < columns; ++x) {
+                const uint32_t p = y * columns + x;
+                corners.insert(corners.end(), {p, p + columns, p + 1, p + 1, p + columns, p + columns + 1});
+            }
+    }
+
+    // What an importer does for a smoothed surface: corner normals through the point index, one vertex
+    // per corner, then compaction and the element's normals.
+    tri_mesh_c* build_element(const material_c& material) const
+    {
+        const uint32_t triangles = uint32_t(corners.size() / 3);
+        std::vector<vec3_c> faces(triangles);
+        for (uint32_t t = 0; t < triangles; ++t) {
+            const vec3_c& a = mesh->points[corners[3 * t]];
+            faces[t] = normalize(cross(mesh->points[corners[3 * t + 1]] - a, mesh->points[corners[3 * t + 2]] - a));
+        }
+        const point_triangle_index_c index(corners, mesh->point_total);
+        auto* element = new tri_mesh_c("Surface", material);
+        element->allocate_vertices(uint32_t(corners.size()));
+        element->allocate_triangles(triangles);
+        const float threshold = std::cos(1.562069680534925f);
+        for (uint32_t c = 0; c < corners.size(); ++c) {
+            vertex_c& v = element->vertices[c];
+            v.point = &mesh->points[corners[c]];
+            v.normal = normalize(index.smoothed_sum(corners[c], faces[c / 3], threshold, faces));
+            element->triangles[c / 3].vertex[c % 3] = &v;
+        }
+        element->compact_vertices();
+        element->compute_normals();
+        return element;
+    }
+};
+
+material_c smooth_material()
+{
+    material_c material;
+    material.color = {0.8f, 0.7f, 0.6f};
+    material.diffusion = 0.8f;
+    material.specularity = 0.5f;
+    material.glossiness = 16.0f;
+    material.flags = material_c::smoothing | material_c::double_sided;
+    return material;
+}
+
+// Columns of a grid with about `triangles` triangles over 250 rows.
+uint32_t columns_for(uint32_t triangles)
+{
+    return triangles / (2 * 249) + 1;
+}
+
+void compact_and_smooth(benchmark::State& state, uint32_t triangles)
+{
+    const grid_s grid(columns_for(triangles), 250);
+    const material_c material = smooth_material();
+    for (auto _ : state) {
+        std::unique_ptr<tri_mesh_c> element(grid.build_element(material));
+        benchmark::DoNotOptimize(element->vertex_count);
+    }
+    state.counters["triangles"] = double(grid.corners.size() / 3);
+}
+
+void light_100000_vertices_8_point_lights(benchmark::State& state)
+{
+    grid_s grid(400, 250);  // 100,000 points, one smoothed vertex each
+    std::unique_ptr<tri_mesh_c> element(grid.build_element(smooth_material()));
+    scene_c scene;
+    scene.ambient = {0.1f, 0.1f, 0.1f};
+    for (int i = 0; i < 8; ++i) {
+        auto* light = new light_c("Lamp");
+        light->light_flags = light_point | light_diffuse | light_specular;
+        light->color = {1.0f, 0.9f, 0.8f};
+        light->intensity = 0.5f;
+        light->position = {50.0f * float(i), 30.0f * float(i % 3), -20.0f};
+        light->transform(nullptr);
+        light->to_object_space(matrix34_c{}, matrix34_c{});
+        scene.lights.append(light);
+    }
+    camera_c camera;
+    camera.eye = {200, 125, -100};
+    element->select_visible(camera, 1);
+    for (auto _ : state) {
+        element->light(scene, camera, 1, 0.0f);
+        benchmark::DoNotOptimize(element->vertices[0].shade);
+    }
+    state.counters["vertices"] = double(element->vertex_count);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(compact_and_smooth, 50k, 50000)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+BENCHMARK_CAPTURE(compact_and_smooth, 200k, 200000)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+BENCHMARK(light_100000_vertices_8_point_lights)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter_c reporter;  // times in milliseconds, the benchmarks' unit
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double small = reporter.fastest["compact_and_smooth/50k"];
+    const double large = reporter.fastest["compact_and_smooth/200k"];
+    const double lighting = reporter.fastest["light_100000_vertices_8_point_lights"];
+    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000\n");
+    if (small > 0 && large > 0)
+        std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n", large,
+                    small, large / small);
+    std::printf("\nlighting 100,000 smoothed vertices under 8 point lights (diffuse and specular) against a 60 Hz frame\n");
+    if (lighting > 0)
+        std::printf("%.2f ms per frame = %.3f of a 60 Hz frame (16.67 ms)\n", lighting, lighting * 60.0 / 1e3);
+    benchmark::Shutdown();
+    return 0;
+}

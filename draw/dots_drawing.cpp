@@ -1,0 +1,34 @@
+// The GL renderer's dots: points of their own colours under the camera, sized by distance.
+#include "math/rsqrt.h"
+#include "render/gl_renderer.h"
+#include "scene/camera.h"
+#include "scene/dots.h"
+
+void gl_renderer_c::draw_dots(dots_c* dots, camera_c* camera)
+{
+    if (!dots || dots->count <= 0)
+        return;
+    const bool smooth = (flags & smoothing) != 0;
+    // Antialiased points look smaller than square ones of the same size.
+    const float scale = smooth ? 1.0f : rsqrt(2.0f);
+    const float far_size = float(height) * dots->size_far * scale;
+    const float near_size = float(height) * dots->size_near * scale;
+
+    use_frustum(camera->scale_x, camera->scale_y, dots->clip_near, dots->clip_far);
+    load_modelview(camera->clip_matrix);
+    use_clip_hint(true);
+    use_depth_test(false);
+    use_fog_enabled(false);
+    use_point_smooth(smooth);
+    use_point_size(far_size, near_size, dots->distance_near, dots->distance_far);
+    use_blend(false, false, smooth, false);
+    use_smooth_shading(false);
+    use_no_texture();
+
+    glBegin(GL_POINTS);
+    for (int32_t i = 0; i < dots->count; ++i) {
+        glColor3fv(&dots->dots[i].color.r);
+        glVertex3fv(&dots->dots[i].position.x);
+    }
+    glEnd();
+}

@@ -1,0 +1,21 @@
+#include "scene/dots.h"
+
+#include "core/error.h"
+
+#include <algorithm>
+
+dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float size_a, float size_b,
+               float distance_a, float distance_b)
+{
+    if (n <= 0)
+        fatal("Z3N", name, "Invalid number of dots!");
+    const error_c context("Z3N", name, error_oom_context);
+    dots = std::make_unique<dot_s[]>(size_t(n));
+    count = n;
+    clip_near = std::max(1.0f, std::min(plane_a, plane_b));
+    clip_far = std::max(1.0f, std::max(plane_a, plane_b));
+    size_far = std::max(0.00001f, std::min(size_a, size_b));
+    size_near = std::max(0.00001f, std::max(size_a, size_b));
+    distance_near = std::max(1.0f, std::min(distance_a, distance_b));
+    distance_far = std::max(1.0f, std::max(distance_a, distance_b));
+}

@@ -1,0 +1,175 @@
+// The lighting equation of one point, and which vertices and faces an element lights.
+#include "assets/tri_mesh.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/scene.h"
+#include "tests/assets/mesh_builder.h"
+#include "tests/assets/recording_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A light placed in the world; with identity object matrices its object-space values are its world ones.
+light_c* add_light(scene_c& scene, uint8_t kind, const color_c& color, float intensity, const vec3_c& position,
+                   float heading = 0.0f)
+{
+    auto* light = new light_c("Light");
+    light->light_flags = kind | light_diffuse | light_specular;
+    light->color = color;
+    light->intensity = intensity;
+    light->position = position;
+    light->rotation.heading = heading;
+    light->transform(nullptr);
+    light->to_object_space(matrix34_c{}, matrix34_c{});
+    scene.lights.append(light);
+    return light;
+}
+
+class recording_map_c : public map_c {
+public:
+    std::unique_ptr<map_c> clone() const override { return std::make_unique<recording_map_c>(); }
+    void bind() const override {}
+    bool has_alpha() const override { return false; }
+};
+
+void expect_colour(const color_c& seen, const color_c& expected)
+{
+    EXPECT_FLOAT_EQ(seen.r, expected.r);
+    EXPECT_FLOAT_EQ(seen.g, expected.g);
+    EXPECT_FLOAT_EQ(seen.b, expected.b);
+}
+
+} // namespace
+
+TEST(lighting, a_point_under_each_kind_of_light)
+{
+    const vec3_c up{0, 0, -1};  // the surface faces the camera and the lights at negative z
+    struct case_s {
+        const char* what;
+        uint8_t kind;
+        vec3_c light_position;
+        bool falloff;
+        float range;
+        uint8_t material_flags;
+        vec3_c normal;
+        color_c diffuse;
+    };
+    const color_c base{0.8f, 0.4f, 0.2f};
+    const case_s cases[] = {
+        {"distant light straight on: colour × diffusion", light_distant, {0, 0, -5}, false, 0, 0, up,
+         {0.4f, 0.2f, 0.1f}},
+        {"point light straight on", light_point, {0, 0, -5}, false, 0, 0, up, {0.4f, 0.2f, 0.1f}},
+        {"point light at 60°: cosine one half", light_point, {0, std::sqrt(3.0f), -1}, false, 0, 0, up,
+         {0.2f, 0.1f, 0.05f}},
+        {"falloff at half the range halves the light", light_point, {0, 0, -5}, true, 10, 0, up, {0.2f, 0.1f, 0.05f}},
+        {"falloff at the range: nothing", light_point, {0, 0, -5}, true, 5, 0, up, {0, 0, 0}},
+        {"lit from behind: nothing", light_point, {0, 0, -5}, false, 0, 0, {0, 0, 1}, {0, 0, 0}},
+        {"double sided: lit from behind as from the front", light_point, {0, 0, -5}, false, 0,
+         material_c::double_sided, {0, 0, 1}, {0.4f, 0.2f, 0.1f}},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_c scene;
+        light_c* light = add_light(scene, c.kind, {1, 1, 1}, 1.0f, c.light_position);
+        if (c.falloff) {
+            light->light_flags |= light_falloff;
+            light->range = c.range;
+        }
+        camera_c camera;
+        camera.eye = {0, 0, -10};
+        material_c material;
+        material.color = base;
+        material.diffusion = 0.5f;
+        material.flags = c.material_flags;
+        const tri_mesh_c element("Surface", material);
+        shade_s shade;
+        element.light_point(scene, camera, {0, 0, 0}, c.normal, 0.0f, shade);
+        expect_colour(shade.diffuse, c.diffuse);
+    }
+}
+
+TEST(lighting, ambient_luminosity_and_specular_add_up)
+{
+    scene_c scene;
+    scene.ambient = {0.25f, 0.25f, 0.25f};
+    add_light(scene, light_point, {1.0f, 0.5f, 0.0f}, 2.0f, {0, 0, -5});
+    camera_c camera;
+    camera.eye = {0, 0, -10};  // eye, light and normal in line: the reflection is at its peak
+    material_c material;
+    material.color = {0.5f, 0.5f, 0.5f};
+    material.diffusion = 0.5f;
+    material.luminosity = 0.1f;
+    material.specularity = 0.5f;
+    material.glossiness = 8.0f;
+    tri_mesh_c element("Surface", material);
+    shade_s shade;
+    shade.specular = {7, 7, 7};
+    element.light_point(scene, camera, {0, 0, 0}, {0, 0, -1}, 0.0f, shade);
+    // D = (ambient + light) × diffusion + luminosity; S = light × specularity; diffuse = colour × D + S.
+    expect_colour(shade.diffuse, {0.5f * (2.25f * 0.5f + 0.1f) + 1.0f, 0.5f * (1.25f * 0.5f + 0.1f) + 0.5f,
+                                  0.5f * (0.25f * 0.5f + 0.1f)});
+    expect_colour(shade.specular, {7, 7, 7});  // without a colour map the specular colour is not written
+
+    element.flags = material_c::color_highlights;
+    element.light_point(scene, camera, {0, 0, 0}, {0, 0, -1}, 0.0f, shade);
+    EXPECT_FLOAT_EQ(shade.diffuse.r, 0.5f * (2.25f * 0.5f + 0.1f) + 0.5f);
+
+    // With a colour map the texture gives the colour: diffuse is D, the specular colour is apart and
+    // fades with the object's dissolve.
+    element.flags = 0;
+    element.color_map = std::make_unique<recording_map_c>();
+    element.light_point(scene, camera, {0, 0, 0}, {0, 0, -1}, 0.5f, shade);
+    expect_colour(shade.diffuse, {2.25f * 0.5f + 0.1f, 1.25f * 0.5f + 0.1f, 0.25f * 0.5f + 0.1f});
+    expect_colour(shade.specular, {0.5f, 0.25f, 0.0f});
+
+    // No diffusion with a colour map leaves the diffuse colour as it was.
+    element.diffusion = 0.0f;
+    shade.diffuse = {3, 3, 3};
+    element.light_point(scene, camera, {0, 0, 0}, {0, 0, -1}, 0.0f, shade);
+    expect_colour(shade.diffuse, {3, 3, 3});
+}
+
+TEST(lighting, a_single_sided_element_lights_only_what_faces_the_eye)
+{
+    mesh_c mesh("Pair");
+    set_points(mesh, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}});
+    material_c material;
+    material.color = {1, 1, 1};
+    material.diffusion = 1.0f;
+    // The first triangle faces −z (towards the eye), the second +z.
+    tri_mesh_c* element = add_triangles(mesh, "Surface", material, {{0}, {1}, {2}, {3}, {4}, {5}});
+    element->compact_vertices();
+    mesh.add_element(element);
+    mesh.finish_load();
+
+    scene_c scene;
+    add_light(scene, light_distant, {1, 1, 1}, 1.0f, {0, 0, -5});
+    camera_c camera;
+    camera.eye = {0, 0, -10};
+    element->triangles[1].shade.diffuse = {9, 9, 9};
+    const int32_t stamp = 42;
+    EXPECT_EQ(element->select_visible(camera, stamp), 1u);
+    EXPECT_EQ(element->front_list[0], &element->triangles[0]);
+    element->light(scene, camera, stamp, 0.0f);
+    expect_colour(element->triangles[0].shade.diffuse, {1, 1, 1});
+    expect_colour(element->triangles[1].shade.diffuse, {9, 9, 9});  // facing away: neither drawn nor lit
+    EXPECT_EQ(element->triangles[0].vertex[0]->stamp, stamp);
+    EXPECT_EQ(element->triangles[1].vertex[0]->stamp, 0);
+
+    // Double sided: every face in one of the lists, lit from both sides.
+    element->flags = material_c::double_sided;
+    EXPECT_EQ(element->select_visible(camera, stamp + 1), 2u);
+    EXPECT_EQ(element->back_count, 1u);
+    element->light(scene, camera, stamp + 1, 0.0f);
+    expect_colour(element->triangles[1].shade.diffuse, {1, 1, 1});
+
+    recording_renderer_c renderer;
+    element->draw(renderer, false);
+    element->draw(renderer, true);
+    ASSERT_EQ(renderer.batches.size(), 4u);
+    EXPECT_EQ(renderer.batches[0][0], &element->triangles[0]);  // opaque: front faces first
+    EXPECT_EQ(renderer.batches[2][0], &element->triangles[1]);  // translucent: back faces first
+}

@@ -1,0 +1,288 @@
+// Meshes without a renderer: compaction, face orientation, the point index, building, morphs and dumps.
+#include "tests/assets/mesh_builder.h"
+#include "tests/assets/recording_renderer.h"
+#include "scene/camera.h"
+#include "scene/scene.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <sstream>
+
+namespace {
+
+std::vector<corner_s> plain_corners(const std::vector<uint32_t>& points)
+{
+    std::vector<corner_s> corners;
+    for (uint32_t p : points)
+        corners.push_back({p});
+    return corners;
+}
+
+// The cube's corner normals without smoothing: each corner gets its own face's normal.
+std::vector<vec3_c> face_normals_per_corner(const mesh_c& mesh, const std::vector<uint32_t>& corners)
+{
+    std::vector<vec3_c> normals;
+    for (size_t t = 0; t < corners.size(); t += 3) {
+        const vec3_c& a = mesh.points[corners[t]];
+        const vec3_c n = normalize(cross(mesh.points[corners[t + 1]] - a, mesh.points[corners[t + 2]] - a));
+        normals.insert(normals.end(), 3, n);
+    }
+    return normals;
+}
+
+// Compaction as the quadratic search does it: the first earlier vertex equal in point, u, v and normal.
+std::vector<uint32_t> reference_first(const std::vector<vertex_c>& v)
+{
+    std::vector<uint32_t> first(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        first[i] = static_cast<uint32_t>(i);
+        for (size_t j = 0; j < i; ++j)
+            if (v[j].point == v[i].point && v[j].u == v[i].u && v[j].v == v[i].v && v[j].normal.x == v[i].normal.x &&
+                v[j].normal.y == v[i].normal.y && v[j].normal.z == v[i].normal.z) {
+                first[i] = static_cast<uint32_t>(j);
+                break;
+            }
+    }
+    return first;
+}
+
+} // namespace
+
+TEST(compaction, a_cube_keeps_a_vertex_per_corner_and_face_until_its_edges_are_smoothed)
+{
+    struct case_s {
+        const char* what;
+        int normals;  // 0 none, 1 per face, 2 smoothed within 89.5°, 3 smoothed within 135°
+        uint32_t vertices;
+    };
+    const case_s cases[] = {
+        {"no normals: corners on one point are one vertex", 0, 8},
+        {"hard edges: four corners per face", 1, 24},
+        {"smoothing angle below the cube's 90° edges keeps them hard", 2, 24},
+        {"smoothing angle wider than the edges: one vertex per point", 3, 8},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        mesh_c mesh("Cube");
+        cube_points(mesh);
+        const std::vector<uint32_t> corners = cube_corners();
+        std::vector<vec3_c> normals;
+        if (c.normals == 1)
+            normals = face_normals_per_corner(mesh, corners);
+        else if (c.normals >= 2)
+            normals = smoothed_corner_normals(mesh, corners, std::cos(c.normals == 2 ? 1.562069680534925f : 2.356f));
+        tri_mesh_c* element = add_triangles(mesh, "Surface", material_c{}, plain_corners(corners), normals);
+        element->compact_vertices();
+        mesh.add_element(element);
+        EXPECT_EQ(element->vertex_count, c.vertices);
+        for (uint32_t t = 0; t < element->triangle_count; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const vertex_c* v = element->triangles[t].vertex[k];
+                ASSERT_GE(v, element->vertices.get());
+                ASSERT_LT(v, element->vertices.get() + element->vertex_count);
+                EXPECT_EQ(v->point, &mesh.points[corners[3 * t + k]]);
+            }
+    }
+}
+
+TEST(compaction, matches_the_search_of_every_earlier_vertex_on_random_corners)
+{
+    // Few distinct values so that many corners are equal; zeros of both signs are equal, a NaN never is.
+    const float values[] = {0.0f, -0.0f, 0.5f, 1.0f, std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 random(7);
+    mesh_c mesh("Random");
+    mesh.allocate_points(4);
+    const uint32_t n = 3 * 2000;
+    tri_mesh_c element("Surface");
+    element.allocate_vertices(n);
+    element.allocate_triangles(n / 3);
+    std::vector<vertex_c> before(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        vertex_c& v = element.vertices[i];
+        v.point = &mesh.points[random() % 4];
+        v.u = values[random() % 3];
+        v.v = values[random() % 2];
+        v.normal = {values[random() % 2], 0.0f, values[random() % 100 == 0 ? 4 : 3]};
+        v.shade.diffuse.r = static_cast<float>(i);  // tells which vertex was kept
+        element.triangles[i / 3].vertex[i % 3] = &v;
+        before[i] = v;
+    }
+    element.compact_vertices();
+
+    const std::vector<uint32_t> first = reference_first(before);
+    std::vector<uint32_t> kept;
+    for (uint32_t i = 0; i < n; ++i)
+        if (first[i] == i)
+            kept.push_back(i);
+    ASSERT_EQ(element.vertex_count, kept.size());
+    for (uint32_t k = 0; k < kept.size(); ++k)
+        EXPECT_EQ(element.vertices[k].shade.diffuse.r, static_cast<float>(kept[k]));  // order of first use
+    for (uint32_t i = 0; i < n; ++i)
+        EXPECT_EQ(element.triangles[i / 3].vertex[i % 3]->shade.diffuse.r, static_cast<float>(first[i]));
+}
+
+TEST(point_triangle_index, sums_the_same_faces_in_the_same_order_as_a_search_of_every_corner)
+{
+    std::mt19937 random(3);
+    const uint32_t points = 50;
+    std::vector<uint32_t> corners(3 * 400);
+    for (uint32_t& c : corners)
+        c = random() % points;  // degenerate triangles too: two corners on one point count twice
+    std::vector<vec3_c> faces(corners.size() / 3);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (vec3_c& f : faces)
+        f = normalize({unit(random), unit(random), unit(random)});
+    const point_triangle_index_c index(corners, points);
+    for (size_t c = 0; c < corners.size(); ++c) {
+        const vec3_c& own = faces[c / 3];
+        vec3_c expected{};
+        for (size_t s = 0; s < faces.size(); ++s)
+            for (int k = 0; k < 3; ++k)
+                if (corners[3 * s + k] == corners[c] && dot(faces[s], own) >= 0.2f)
+                    expected = expected + faces[s];
+        const vec3_c seen = index.smoothed_sum(corners[c], own, 0.2f, faces);
+        ASSERT_EQ(seen, expected) << "corner " << c;
+    }
+}
+
+TEST(orientation, the_longest_edge_comes_first_keeping_the_winding)
+{
+    struct case_s {
+        const char* what;
+        vec3_c a, b, c;
+        int first;  // which original corner ends first
+    };
+    const case_s cases[] = {
+        {"longest edge from corner 2 to corner 0", {0, 0, 0}, {1, 0, 0}, {3, 1, 0}, 2},
+        {"longest edge from corner 1 to corner 2", {0, 0, 0}, {1, 0, 0}, {-2, 2, 0}, 1},
+        {"longest edge already first", {0, 0, 0}, {4, 0, 0}, {2, 1, 0}, 0},
+        {"equilateral keeps its order", {0, 0, 0}, {2, 0, 0}, {1, std::sqrt(3.0f), 0}, 0},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        mesh_c mesh("Triangle");
+        set_points(mesh, {c.a, c.b, c.c});
+        tri_mesh_c* element = add_triangles(mesh, "Surface", material_c{}, {{0}, {1}, {2}});
+        vertex_c* original[3] = {element->triangles[0].vertex[0], element->triangles[0].vertex[1],
+                                 element->triangles[0].vertex[2]};
+        mesh.add_element(element);
+        mesh.finish_load();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(element->triangles[0].vertex[k], original[(c.first + k) % 3]);
+    }
+}
+
+TEST(mesh, finishing_sets_the_box_around_the_points_and_a_mesh_without_points_is_fatal)
+{
+    mesh_c mesh("Box");
+    set_points(mesh, {{-1, 2, 3}, {4, -5, 6}, {0, 0, -7}});
+    mesh.finish_load();
+    EXPECT_EQ(mesh.min_corner(), (vec3_c{-1, -5, -7}));
+    EXPECT_EQ(mesh.max_corner(), (vec3_c{4, 2, 6}));
+
+    mesh_c empty("Nothing");
+    EXPECT_FATAL(empty.finish_load(), "Z3N", "Nothing", "List of points not found!");
+}
+
+TEST(mesh, elements_go_to_the_translucent_list_when_their_material_is_translucent)
+{
+    struct case_s {
+        const char* what;
+        uint8_t flags;
+        float transparency;
+        bool translucent;
+    };
+    const case_s cases[] = {
+        {"plain", 0, 0.0f, false},
+        {"additive", material_c::additive, 0.0f, true},
+        {"transparent", 0, 0.25f, true},
+        {"double sided and smooth", material_c::double_sided | material_c::smoothing, 0.0f, false},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        mesh_c mesh("Mesh");
+        material_c material;
+        material.flags = c.flags;
+        material.transparency = c.transparency;
+        mesh.add_element(new wire_mesh_c("Lines", material));
+        EXPECT_EQ(mesh.translucent_elements.count(), c.translucent ? 1 : 0);
+        EXPECT_EQ(mesh.opaque_elements.count(), c.translucent ? 0 : 1);
+        EXPECT_EQ(mesh.has_opaque(), !c.translucent);
+        EXPECT_EQ(mesh.has_translucent(), c.translucent);
+        mesh.dissolve = 0.5f;  // a dissolving mesh draws its opaque elements with the translucent ones
+        EXPECT_FALSE(mesh.has_opaque());
+        EXPECT_TRUE(mesh.has_translucent());
+    }
+}
+
+TEST(mesh, a_morph_blends_towards_a_target_with_as_many_points)
+{
+    mesh_c mesh("Start");
+    set_points(mesh, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
+    tri_mesh_c* element = add_triangles(mesh, "Surface", material_c{}, {{0}, {1}, {2}});
+    mesh.add_element(element);
+    mesh.finish_load();
+    mesh_c target("End");
+    set_points(target, {{0, 0, 4}, {2, 0, 4}, {0, 0, 6}});
+    target.finish_load();
+
+    mesh.set_morph_target(&target);
+    EXPECT_EQ(mesh.dependency(), &target);
+    mesh.morph = 0.5f;
+    recording_renderer_c renderer;
+    scene_c scene;
+    camera_c camera;
+    mesh.flags &= ~object_visible;  // morphs, then stops before the view test
+    mesh.prepare(renderer, scene, camera, 0.0f, 0);
+    EXPECT_EQ(mesh.points[2], (vec3_c{0, 1, 3}));
+    EXPECT_EQ(mesh.last_morph, 0.5f);
+    mesh.points[2] = {9, 9, 9};  // the same amount again leaves the points alone
+    mesh.prepare(renderer, scene, camera, 0.0f, 0);
+    EXPECT_EQ(mesh.points[2], (vec3_c{9, 9, 9}));
+    EXPECT_TRUE(renderer.visible.empty());
+
+    mesh_c fewer("Fewer");
+    set_points(fewer, {{0, 0, 0}});
+    EXPECT_FATAL(mesh.set_morph_target(&fewer), "Z3N", "Start", "Inconsistent metamorph target!");
+    object_c null_object("Null");
+    EXPECT_FATAL(mesh.set_morph_target(&null_object), "Z3N", "Start", "Inconsistent metamorph target!");
+}
+
+TEST(mesh, the_dump_names_the_mesh_its_counts_and_each_material)
+{
+    mesh_c mesh("Ship");
+    cube_points(mesh);
+    material_c hull;
+    hull.color = {1.0f, 0.5f, 0.0f};
+    hull.diffusion = 0.75f;
+    hull.specularity = 0.5f;
+    hull.glossiness = 16.0f;
+    hull.flags = material_c::smoothing | material_c::color_highlights;
+    tri_mesh_c* element = add_triangles(mesh, "Hull", hull, plain_corners(cube_corners()));
+    element->compact_vertices();
+    mesh.add_element(element);
+    material_c rig;
+    rig.flags = material_c::outline | material_c::double_sided;
+    rig.line_thickness = 2.0f;
+    rig.luminosity = 1.0f;
+    auto* lines = new wire_mesh_c("Rig", rig);
+    lines->allocate_vertices(2);
+    lines->allocate_lines(1);
+    mesh.add_element(lines);
+    mesh.finish_load();
+
+    std::ostringstream out;
+    mesh.dump_info(out);
+    EXPECT_EQ(out.str(), "MESH \"Ship\" (" + std::to_string(mesh.memory_size() / 1024) +
+                             " kb)\nPosition: 0, 0, 0\nDirection: 0\xb0, 0\xb0, 0\xb0\n"
+                             "Points: 8\nFaces: 13\nMaterials: 2\n"
+                             "\nTRI-MESH MATERIAL \"Hull\" (" + std::to_string(element->memory_size() / 1024) +
+                             " kb)\nSmoothing\nColor Highlights\nColor: 0xff7f00\nDiffusion: 0.75\nSpecularity: 0.5\n"
+                             "Glossiness: 16\nVertices: 8\nTriangles: 12\n"
+                             "\nWIRE MESH MATERIAL \"Rig\" (0 kb)\nDouble Sided\nOutline\nColor: 0x000000\n"
+                             "Luminosity: 1\nDiffusion: 0\nSpecularity: 0\nLine Thickness: 2\nVertices: 2\nLines: 1\n");
+}
