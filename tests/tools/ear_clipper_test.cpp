@@ -9,11 +9,7 @@
 
 namespace {
 
-vec3_c sub(const vec3_c& a, const vec3_c& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 vec3_c cross(const vec3_c& a, const vec3_c& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-float dot(const vec3_c& a, const vec3_c& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Corners in the plane z = 0 given as x, y pairs.
 std::vector<vec3_c> flat(const std::vector<float>& xy)
@@ -63,7 +59,7 @@ TEST(ear_clipper, covers_each_polygon_once_in_its_winding)
         for (const auto& t : triangles) {
             for (uint32_t corner : t)
                 ASSERT_LT(corner, c.corners.size());
-            const vec3_c n = cross(sub(c.corners[t[1]], c.corners[t[0]]), sub(c.corners[t[2]], c.corners[t[0]]));
+            const vec3_c n = cross(c.corners[t[1]] - c.corners[t[0]], c.corners[t[2]] - c.corners[t[0]]);
             const float facing_area = dot(n, c.facing) * 0.5f;
             EXPECT_GT(facing_area, 0.0f) << "a triangle faces the other way";
             total += facing_area;
