@@ -1,5 +1,7 @@
 // kesto-convert as its users run it: models of today's formats and old LightWave objects in,
 // triangulated LightWave objects out, read back here by an independent reader.
+#include "assets/import_lwo.h"
+#include "assets/mesh.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/lwob_reader.h"
 #include "tools/kesto-convert/lwob_writer.h"
@@ -71,6 +73,14 @@ size_t count_with(const lwob_file_s& file, size_t corners)
     for (const lwob_polygon_s& p : file.polygons)
         n += p.points.size() == corners;
     return n;
+}
+
+// The engine's reading of a converted object.
+std::unique_ptr<mesh_c> import(const fs::path& path)
+{
+    const std::string bytes = read_whole_file(path);
+    return import_lwo_c::load("converted", path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              nullptr);
 }
 
 std::string colr(uint8_t r, uint8_t g, uint8_t b) { return {char(r), char(g), char(b), 0}; }
@@ -389,5 +399,65 @@ TEST_F(kesto_convert_test, shared_old_objects)
         if (c.planar) {
             EXPECT_NEAR(got_length, want_length, 1e-3f);
         }
+    }
+}
+
+// What the engine makes of converted objects: the counts and the box of the source.
+TEST_F(kesto_convert_test, the_engine_loads_what_it_writes)
+{
+    struct {
+        const char* what;
+        fs::path source;
+        int32_t points, faces, materials;
+        vec3_c low, high;
+    } cases[] = {
+        {"OBJ made by hand", test_data("models/l_shape.obj"), 12, 8, 3, {0, 0, -2}, {5, 4, 1}},
+        {"PLY made by hand", test_data("models/square_fan.ply"), 5, 3, 1, {0, 0, -0.5f}, {2, 3, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(convert(c.source, scratch.path() / "made.lwo").exit_code, 0);
+        const auto mesh = import(scratch.path() / "made.lwo");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->point_count(), c.points);
+        EXPECT_EQ(mesh->face_count(), c.faces);  // the OBJ's 7 triangles and its line
+        EXPECT_EQ(mesh->material_count(), c.materials);  // the OBJ's line is an element of its own
+        EXPECT_EQ(mesh->min_corner(), c.low);
+        EXPECT_EQ(mesh->max_corner(), c.high);
+    }
+}
+
+TEST_F(kesto_convert_test, the_engine_loads_the_shared_old_objects_once_converted)
+{
+    if (!have_shared_test_data())
+        GTEST_SKIP() << "the shared test data is absent";
+    struct {
+        const char* name;
+        int32_t triangles;
+    } const cases[] = {
+        {"lwo/ConcavePolygon.lwo", 64},
+        {"lwo/formatDetection.lwo", 22},
+        {"lwo/sphere_with_mat_gloss_10pc.lwo", 528},
+        {"lwo/bluewithcylindrictexz.lwo", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As they are, every one has polygons of four or more points, which the engine refuses.
+        EXPECT_FATAL(import(shared_test_data(c.name)), "Z3N", shared_test_data(c.name).string(),
+                     "Polygons not supported!");
+        const lwob_file_s source = read_lwob(read_whole_file(shared_test_data(c.name)));
+        ASSERT_EQ(convert(shared_test_data(c.name), scratch.path() / "converted.lwo").exit_code, 0);
+        const auto mesh = import(scratch.path() / "converted.lwo");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->point_count(), int32_t(source.points.size()));
+        EXPECT_EQ(mesh->face_count(), c.triangles);
+        EXPECT_EQ(mesh->material_count(), int32_t(source.surfaces.size()));
+        vec3_c low = source.points[0], high = source.points[0];
+        for (const vec3_c& p : source.points) {
+            low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+            high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+        }
+        EXPECT_EQ(mesh->min_corner(), low);
+        EXPECT_EQ(mesh->max_corner(), high);
     }
 }
