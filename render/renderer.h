@@ -52,10 +52,13 @@ public:
     // Draws what is still queued and presents the frame.
     virtual void end_frame() = 0;
     virtual void set_camera(scene_c* scene, camera_c* camera, float near_plane, float far_plane) = 0;
-    virtual void begin_object(object_c*) {}
-    virtual void draw_lines(line_c*, int32_t, material_c*) {}
-    virtual void draw_triangles(triangle_c**, int32_t, material_c*) {}
-    virtual void draw_sprite(sprite_c*) {}
+    // Primitive drawing: the GL renderer defines these in draw/, where the records they read live.
+    // Before an object's batches: its model-view, clipping, depth test and fog.
+    virtual void begin_object(object_c* /*object*/) {}
+    // One batch of an element: its lines, or pointers to its triangles, drawn with its material.
+    virtual void draw_lines(line_c* /*lines*/, int32_t /*count*/, material_c* /*material*/) {}
+    virtual void draw_triangles(triangle_c** /*triangles*/, int32_t /*count*/, material_c* /*material*/) {}
+    virtual void draw_sprite(sprite_c* /*sprite*/) {}
     virtual void begin_bounds() {}
     virtual void draw_rectangle_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
     virtual void draw_box_outline(const vec3_c*, const color_c&, const matrix34_c&) {}
@@ -63,9 +66,10 @@ public:
     virtual void multiply_screen(const color_c&) {}
     // Lays a colour over the whole picture with an alpha.
     virtual void blend_screen(const color_c&, float) {}
-    virtual void draw_dots(dots_c*, camera_c*) {}
-    virtual void draw_pixel_map(pixel_map_c*) {}
-    virtual void draw_grid(grid_c*) {}
+    // The screen processes: a dot cloud under the camera, a picture over the screen, a ray-cast grid.
+    virtual void draw_dots(dots_c* /*dots*/, camera_c* /*camera*/) {}
+    virtual void draw_pixel_map(pixel_map_c* /*pixel_map*/) {}
+    virtual void draw_grid(grid_c* /*grid*/) {}
     virtual float frame_min_depth() const { return 0.0f; }
     virtual float frame_max_depth() const { return 0.0f; }
     virtual float depth_from_distance(float) const { return 0.0f; }

@@ -36,9 +36,16 @@ public:
     void apply_first_key();
 
     uint32_t end_flags = envelope_hold;
-    std::unique_ptr<float[]> value_buffer;  // key_count × channel_count
-    std::unique_ptr<key_c[]> keys;
     const int32_t key_count;
-    float* const output;
     const int32_t channel_count;
+    float* const output;
+    key_c* keys = nullptr;
+    float* value_buffer = nullptr;  // key_count × channel_count
+
+private:
+    // The first k with keys[k + 1].frame ≥ x, at most key_count − 2.
+    int32_t find_segment(float x) const;
+
+    // The keys, then the values: one block, so that a frame's evaluation touches little memory.
+    std::unique_ptr<unsigned char[]> storage;
 };

@@ -231,3 +231,59 @@ TEST_F(mesh_drawing, additive_passes_add_the_specular_colour_and_the_reflection)
     draw({&mirror});
     expect_near(pixel(32, 24), {channel(0.5f), channel(0.5f), channel(0.5f)});
 }
+
+TEST_F(mesh_drawing, a_material_copy_holds_references_of_its_own_and_a_map_with_alpha_makes_it_translucent)
+{
+    image_c image(2, 2, -32);
+    std::fill(image.row(0), image.row(0) + 8, 128);
+    std::fill(image.row(1), image.row(1) + 8, 128);
+    const auto references = [&] { return renderer->textures.first()->references; };
+    {
+        material_c material;
+        material.color_map = renderer->texture_from_image("Glass", image, false, false, false);
+        EXPECT_TRUE(material.is_translucent());
+        EXPECT_EQ(references(), 1);
+        {
+            const material_c copy = material;
+            EXPECT_EQ(references(), 2);
+            EXPECT_TRUE(copy.is_translucent());
+            tri_mesh_c element("Pane", copy);
+            EXPECT_EQ(references(), 3);
+        }
+        EXPECT_EQ(references(), 1);
+    }
+    EXPECT_EQ(references(), 0);
+}
+
+TEST_F(mesh_drawing, the_highlight_spot_lies_where_the_light_reflects_towards_the_eye)
+{
+    material_c material;
+    material.specularity = 1.0f;
+    material.glossiness = 4.0f;
+    material.specular_map = renderer->specular_texture(4.0f);
+    material.flags = material_c::smoothing;
+    struct case_s {
+        const char* what;
+        float heading;
+        bool bright;
+    };
+    const case_s cases[] = {
+        {"light from behind the eye: the spot's centre", 0.0f, true},
+        {"light from the side: far from the centre", 3.14159265f / 2, false},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.lights.destroy_all();
+        distant_light().rotation.heading = c.heading;
+        mesh_c& mesh = square(material);
+        draw({&mesh});
+        const rgb_s seen = pixel(32, 24);
+        if (c.bright)
+            EXPECT_GT(seen.r, 200) << seen;
+        else
+            EXPECT_LT(seen.r, 20) << seen;
+        EXPECT_EQ(seen.r, seen.b);
+        meshes.clear();
+    }
+    scene.lights.destroy_all();
+}
