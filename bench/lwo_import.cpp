@@ -1,14 +1,14 @@
 // Importing a LightWave object with smoothing on: 200,000 triangles against 50,000 (linear growth
 // gives a ratio of about 4, quadratic 16), and against the Open Asset Import Library reading the
 // same geometry written as an OBJ file, joining identical vertices and smoothing its normals within
-// the same angle. Both read from memory.
+// the same angle. Both read from memory. 200,000 triangles against 100,000 as well, both past the
+// size where the working set leaves the processor's caches.
 //
 // The geometry is a torus of grid points whose every cell is cut along both diagonals, four triangles
 // a cell, so that 200,000 triangles fit the 65,536 points a LightWave object can index and every
 // point carries the same number of triangles at both sizes.
 #include "assets/import_lwo.h"
 #include "assets/mesh.h"
-#include "bench/ratio_reporter.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -16,9 +16,11 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,7 @@ struct torus_s {
 };
 
 const torus_s small(50000);
+const torus_s middle(100000);
 const torus_s large(200000);
 
 void import_lwo(benchmark::State& state, const torus_s* torus)
@@ -146,32 +149,65 @@ void assimp_obj(benchmark::State& state, const torus_s* torus)
     }
 }
 
+// Keeps the fastest elapsed and processor time of each benchmark. Both importers run on one thread;
+// on a machine other builds share, the elapsed time also counts the waits for a processor.
+class times_reporter_c : public benchmark::ConsoleReporter {
+public:
+    struct times_s {
+        double elapsed = 0.0;
+        double processor = 0.0;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            times_s& best = fastest[run.run_name.function_name];
+            best.elapsed = best.elapsed == 0.0 ? run.GetAdjustedRealTime() : std::min(best.elapsed, run.GetAdjustedRealTime());
+            best.processor =
+                best.processor == 0.0 ? run.GetAdjustedCPUTime() : std::min(best.processor, run.GetAdjustedCPUTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, times_s> fastest;
+};
+
+void print_ratio(const char* what, const times_reporter_c::times_s& a, const times_reporter_c::times_s& b,
+                 const char* meaning)
+{
+    if (a.elapsed > 0 && b.elapsed > 0)
+        std::printf("%s: elapsed %.1f ms / %.1f ms = %.2f, processor %.1f ms / %.1f ms = %.2f %s\n", what, a.elapsed,
+                    b.elapsed, a.elapsed / b.elapsed, a.processor, b.processor, a.processor / b.processor, meaning);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (const auto& [name, torus] : {std::pair{"import_lwo/50k", &small}, std::pair{"import_lwo/200k", &large}})
+    for (const auto& [name, torus] : {std::pair{"import_lwo/50k", &small}, std::pair{"import_lwo/100k", &middle},
+                                      std::pair{"import_lwo/200k", &large}})
         benchmark::RegisterBenchmark(name, import_lwo, torus)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
     benchmark::RegisterBenchmark("assimp_obj/200k", assimp_obj, &large)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3)
         ->UseRealTime();
-    ratio_reporter_c reporter;  // times in milliseconds, the benchmarks' unit
+    times_reporter_c reporter;  // times in milliseconds, the benchmarks' unit
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours_small = reporter.fastest["import_lwo/50k"];
-    const double ours = reporter.fastest["import_lwo/200k"];
-    const double theirs = reporter.fastest["assimp_obj/200k"];
     std::printf("\nimporting a smoothed LightWave object: %zu triangles on %zu points against %zu on %zu\n",
                 large.triangle_count(), large.point_count(), small.triangle_count(), small.point_count());
-    if (ours_small > 0 && ours > 0)
-        std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n", ours,
-                    ours_small, ours / ours_small);
+    print_ratio("200k / 50k", reporter.fastest["import_lwo/200k"], reporter.fastest["import_lwo/50k"],
+                "(linear about 4, quadratic 16)");
+    // The working set of 50k fits the processor's second-level cache and that of 100k no longer
+    // does: growth from there on shows whether the work itself is linear.
+    print_ratio("200k / 100k", reporter.fastest["import_lwo/200k"], reporter.fastest["import_lwo/100k"],
+                "(linear about 2, quadratic 4)");
     std::printf("\nthe same 200k geometry as OBJ (%zu bytes) through the Open Asset Import Library, joining identical "
                 "vertices and smoothing within 89.5 degrees\n",
                 large.obj.size());
-    if (ours > 0 && theirs > 0)
-        std::printf("our import %.1f ms / its import %.1f ms: %.2f (goal below 0.5)\n", ours, theirs, ours / theirs);
+    print_ratio("our import / its import", reporter.fastest["import_lwo/200k"], reporter.fastest["assimp_obj/200k"],
+                "(goal below 0.5)");
     benchmark::Shutdown();
     return 0;
 }
