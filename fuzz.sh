@@ -25,7 +25,7 @@ for name in "${targets[@]}"; do
     # Real files of the shared test data, read as they are, for the parsers they fit.
     shared=""
     case "$name" in
-        lwo_object) shared="../shared/testdata/lwo" ;;
+        lwo_object | lwob_triangulator) shared="../shared/testdata/lwo" ;;
     esac
     [ -n "$shared" ] && [ -d "$shared" ] || shared=""
     echo "== fuzz_$name for ${seconds}s"
