@@ -14,7 +14,8 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing the engine needs. The image tests compare with ImageMagick and djpeg.
+# What building and testing the engine needs. The image tests compare with ImageMagick and djpeg;
+# kesto-convert and the benchmarks read models through the Open Asset Import Library.
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,4 +25,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg
+    libassimp-dev
 )
