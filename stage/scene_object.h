@@ -21,6 +21,8 @@ public:
     size_t memory_used() const override;
     void dump(std::ostream& out) const override;
 
+    int32_t event_count() const { return events.count(); }
+
     renderer_c& renderer;
     const std::unique_ptr<scene_c> scene;
 
@@ -40,6 +42,7 @@ public:
 
     bool update(float time) override;
     void dump(std::ostream& out) const override;
+
 
     renderer_c& renderer;
     scene_c& scene;
