@@ -235,6 +235,8 @@ TEST_F(scene_script, what_cannot_be_done_is_reported)
 {
     scratch.write("notes.txt", "Just some words\n");
     scratch.write("lower.scn", "scene\nAddCamera Cam\n");
+    scratch.write("loop.scn", "SCENE\nLoadObject Again back.scn\n");
+    scratch.write("back.scn", "SCENE\nIncludeScene loop.scn\n");
     struct case_s {
         const char* commands;
         const char* object;
@@ -249,6 +251,9 @@ TEST_F(scene_script, what_cannot_be_done_is_reported)
         {"IncludeScene notes.txt\n", "notes.txt", "Unknown file format!"},
         {"IncludeScene lower.scn\n", "lower.scn", "Unknown file format!"},
         {"LoadObject Thing notes.txt\n", "notes.txt", "Unknown file format!"},
+        // A file that comes back into itself would nest without end.
+        {"IncludeScene main.scn\n", "main.scn", "Scene file includes itself!"},
+        {"IncludeScene loop.scn\n", "loop.scn", "Scene file includes itself!"},
     };
     for (const case_s& c : cases)
         EXPECT_FATAL(load(c.commands), "Z3N", c.object, c.message);
