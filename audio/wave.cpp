@@ -82,7 +82,8 @@ wave_in_memory_c::wave_in_memory_c(const char* name)
     data = static_cast<unsigned char*>(std::malloc(chunks.data_size ? chunks.data_size : 1));
     if (!data)
         fatal("AUDIO", name, "Out of memory!");
-    std::memcpy(data, file.data + chunks.data_offset, chunks.data_size);
+    if (chunks.data_size)
+        std::memcpy(data, file.data + chunks.data_offset, chunks.data_size);
     data_size = chunks.data_size;
 }
 
@@ -90,7 +91,9 @@ wave_in_memory_c::~wave_in_memory_c() { std::free(data); }
 
 uint32_t wave_in_memory_c::read(void* destination)
 {
-    std::memcpy(destination, data, data_size);
+    // An empty data chunk may be read into no buffer at all.
+    if (data_size)
+        std::memcpy(destination, data, data_size);
     return data_size;
 }
 
@@ -109,6 +112,7 @@ uint32_t wave_on_disk_c::read(void* destination)
         return 0;
     const wave_chunks_s chunks = parse(file, name.c_str());
     const uint32_t count = chunks.data_size < data_size ? chunks.data_size : data_size;
-    std::memcpy(destination, file.data + chunks.data_offset, count);
+    if (count)
+        std::memcpy(destination, file.data + chunks.data_offset, count);
     return count;
 }

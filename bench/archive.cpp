@@ -162,6 +162,8 @@ int main(int argc, char** argv)
     if (qar > 0 && zlib > 0)
         std::printf("throughput ratio qar_c / zlib: %.3f (fastest of 5: %.1f ms against %.1f ms)\n", zlib / qar,
                     qar, zlib);
+    else
+        std::printf("no ratio: %s\n", reporter.why_no_figure({"through_qar", "through_zlib_uncompress"}).c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -135,6 +135,11 @@ int main(int argc, char** argv)
                     1000.0 / drawn, 1000.0 / read, 1000.0 / written);
         std::printf("ratio read back / drawn only: %.2f; read back and PNG / drawn only: %.2f\n", drawn / read,
                     drawn / written);
+    } else {
+        std::printf("no ratio: %s\n", reporter
+                                          .why_no_figure({"frames_without_reading_back", "frames_read_back",
+                                                          "frames_read_back_and_written_as_png"})
+                                          .c_str());
     }
     benchmark::Shutdown();
     return 0;

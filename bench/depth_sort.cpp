@@ -84,6 +84,8 @@ int main(int argc, char** argv)
     if (buckets > 0 && stable > 0)
         std::printf("speed ratio depth sort / std::stable_sort: %.2f (fastest of 5: %.1f us against %.1f us)\n",
                     stable / buckets, buckets, stable);
+    else
+        std::printf("no ratio: %s\n", reporter.why_no_figure({"counting_sort_1024_buckets", "std_stable_sort"}).c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Picture loading through image_c::read against libpng and libjpeg decoding the same bytes
 // directly, for every shared test picture; and the bicubic halving of 1024 x 1024 against a plain
 // copy of the same picture. Prints the time ratios.
+#include "bench/shared_test_data.h"
 #include "core/error.h"
 #include "render/image/image.h"
 
@@ -33,7 +34,7 @@ struct picture_file_s {
 std::vector<picture_file_s> shared_pictures()
 {
     std::vector<picture_file_s> files;
-    const fs::path root = fs::path(KESTO_SHARED_TESTDATA);
+    const fs::path root = shared_test_data_dir();
     for (const char* folder : {"png", "jpeg"}) {
         if (!fs::is_directory(root / folder))
             continue;
@@ -179,6 +180,8 @@ void plain_copy(benchmark::State& state)
 // Prints each pair's ratio of processor time after all have run, from the medians of the repetitions.
 class ratio_reporter_c : public benchmark::ConsoleReporter {
 public:
+    explicit ratio_reporter_c(bool pictures) : have_pictures(pictures) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -191,7 +194,12 @@ public:
     {
         ConsoleReporter::Finalize();
         double ours[2] = {}, theirs[2] = {};
-        std::puts("\nimage_c::read time / direct libpng or libjpeg decoding time of the same bytes (goal: at most 1.1):");
+        if (have_pictures)
+            std::puts("\nimage_c::read time / direct libpng or libjpeg decoding time of the same bytes (goal: at most 1.1):");
+        else
+            std::printf("\nimage_c::read against direct libpng and libjpeg decoding: skipped, shared test data "
+                        "absent (no pictures in %s)\n",
+                        shared_test_data_dir().string().c_str());
         for (const auto& [name, time] : seconds) {
             if (name.rfind("read/", 0) != 0)
                 continue;
@@ -214,6 +222,7 @@ public:
     }
 
 private:
+    const bool have_pictures;
     std::map<std::string, double> seconds;
 };
 
@@ -225,8 +234,6 @@ int main(int argc, char** argv)
     constexpr int repetitions = 5;
     set_warning_output(nullptr, nullptr, nullptr);
     static const std::vector<picture_file_s> files = shared_pictures();
-    if (files.empty())
-        std::puts("../shared/testdata is absent: no picture loads to time");
     for (const picture_file_s& file : files) {
         benchmark::RegisterBenchmark(("read/" + file.name).c_str(), read_through_library, &file)
             ->Repetitions(repetitions)
@@ -248,7 +255,7 @@ int main(int argc, char** argv)
             ->ReportAggregatesOnly();
     }
     benchmark::Initialize(&argc, argv);
-    ratio_reporter_c reporter;
+    ratio_reporter_c reporter(!files.empty());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

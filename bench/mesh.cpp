@@ -6,15 +6,17 @@
 #include "assets/point_triangle_index.h"
 #include "assets/shading_math.h"
 #include "assets/tri_mesh.h"
-#include "bench/ratio_reporter.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -119,21 +121,39 @@ void light_100000_vertices_8_point_lights(benchmark::State& state)
     state.counters["vertices"] = double(element->vertex_count);
 }
 
+// Keeps the fastest processor time of each benchmark: both are single-threaded, and on a machine
+// other builds share, the time the process waited for a processor is not the mesh's.
+class cpu_time_reporter_c : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const double milliseconds = run.GetAdjustedCPUTime();
+            double& best = fastest[run.run_name.function_name];
+            best = best == 0 ? milliseconds : std::min(best, milliseconds);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> fastest;
+};
+
 } // namespace
 
-BENCHMARK_CAPTURE(compact_and_smooth, 50k, 50000)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
-BENCHMARK_CAPTURE(compact_and_smooth, 200k, 200000)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
-BENCHMARK(light_100000_vertices_8_point_lights)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+BENCHMARK_CAPTURE(compact_and_smooth, 50k, 50000)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK_CAPTURE(compact_and_smooth, 200k, 200000)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(light_100000_vertices_8_point_lights)->Unit(benchmark::kMillisecond)->Repetitions(10);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    ratio_reporter_c reporter;  // times in milliseconds, the benchmarks' unit
+    cpu_time_reporter_c reporter;  // milliseconds, the benchmarks' unit
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double small = reporter.fastest["compact_and_smooth/50k"];
     const double large = reporter.fastest["compact_and_smooth/200k"];
     const double lighting = reporter.fastest["light_100000_vertices_8_point_lights"];
-    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000\n");
+    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000 (fastest processor time of 10 runs)\n");
     if (small > 0 && large > 0)
         std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n", large,
                     small, large / small);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.error_occurred)
+                errors[run.run_name.function_name] = run.error_message;
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const double seconds = run.GetAdjustedRealTime();
@@ -22,5 +25,19 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Why a figure over these benchmarks cannot be given: the first one that skipped (and why) or
+    // did not run; empty when all ran.
+    std::string why_no_figure(std::initializer_list<const char*> names) const
+    {
+        for (const char* name : names) {
+            if (const auto error = errors.find(name); error != errors.end())
+                return std::string(name) + " skipped: " + error->second;
+            if (const auto best = fastest.find(name); best == fastest.end() || best->second <= 0)
+                return std::string(name) + " did not run";
+        }
+        return {};
+    }
+
     std::map<std::string, double> fastest;
+    std::map<std::string, std::string> errors;
 };

@@ -106,6 +106,8 @@ int main(int argc, char** argv)
     if (tokenise > 0 && split > 0)
         std::printf("throughput ratio tokenising / memchr split: %.3f (fastest of 5: %.1f ms against %.1f ms)\n",
                     split / tokenise, tokenise, split);
+    else
+        std::printf("no ratio: %s\n", reporter.why_no_figure({"tokenise_script", "memchr_line_split"}).c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // (decoding included) and committing 32 moving 3D sources. The loopback mixer plays 1/60 s between
 // frames, outside the measured time, as the device's own thread would.
 #include "audio/dsound_system.h"
+#include "bench/shared_test_data.h"
 #include "fshell/push_dir.h"
 #include "platform/openal_platform.h"
 
@@ -41,9 +42,9 @@ template <typename F> double seconds_of(F&& work)
 
 void refill_music_ring(benchmark::State& state)
 {
-    const std::filesystem::path folder = std::filesystem::path(KESTO_SHARED_TESTDATA) / "mp3";
+    const std::filesystem::path folder = shared_test_data_dir() / "mp3";
     if (!std::filesystem::exists(folder / music)) {
-        state.SkipWithError("the shared test data folder is absent");
+        state.SkipWithError(("shared test data absent (no " + (folder / music).string() + ")").c_str());
         return;
     }
     set_dir(folder.string().c_str());
@@ -119,14 +120,20 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-6;
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                skipped[run.benchmark_name()] = run.error_message;
+            else
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-6;
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         const auto print = [&](const char* name, const char* what) {
-            if (seconds.count(name))
+            if (skipped.count(name))
+                std::printf("%s: skipped, %s\n", what, skipped[name].c_str());
+            else if (seconds.count(name))
                 std::printf("%s: %.4f ms per frame = %.5f of a 60 Hz frame (16.67 ms)\n", what, seconds[name] * 1e3,
                             seconds[name] / frame_seconds);
         };
@@ -138,6 +145,7 @@ public:
 
 private:
     std::map<std::string, double> seconds;
+    std::map<std::string, std::string> skipped;
 };
 
 } // namespace

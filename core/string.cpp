@@ -1,5 +1,6 @@
 #include "core/string.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,4 +32,13 @@ bool equal_nocase(const char* a, const char* b)
         ++b;
     }
     return lower_ascii(*a) == lower_ascii(*b);
+}
+
+size_t hash_nocase(const char* text)
+{
+    // FNV-1a over the folded bytes.
+    uint64_t hash = 14695981039346656037ull;
+    for (; *text; ++text)
+        hash = (hash ^ static_cast<unsigned char>(lower_ascii(*text))) * 1099511628211ull;
+    return static_cast<size_t>(hash);
 }

@@ -3,17 +3,19 @@
 // passes over the same triangles).
 #include "assets/material.h"
 #include "assets/mesh.h"
+#include "assets/shading_math.h"
 #include "assets/vertex.h"
 #include "draw/texture_of.h"
 #include "draw/vertex_emitters.h"
 #include "render/gl_renderer.h"
 #include "scene/camera.h"
+#include "scene/clip_test.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 
 namespace {
 
-constexpr uint32_t all_frustum_planes = 0x3f;
+constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
 
 bool colours_faces(bool lit, const material_c& m)
 {
@@ -25,11 +27,6 @@ emit::colouring_e shaded_colouring(const material_c& m, bool translucent)
     if (m.has(material_c::smoothing))
         return translucent ? emit::vertex_colour_alpha : emit::vertex_colour;
     return translucent ? emit::face_colour_alpha : emit::face_colour;
-}
-
-color_c scaled(const color_c& c, float s)
-{
-    return {c.r * s, c.g * s, c.b * s};
 }
 
 // The texture matrix that turns a normal, brought into a frame by `frame`, into coordinates of a
@@ -75,7 +72,7 @@ void gl_renderer_c::draw_lines(line_c* lines, int32_t count, material_c* materia
         use_smooth_shading(m.has(material_c::smoothing));
         emitter = emit::line(shaded_colouring(m, translucent));
     } else {
-        set_color(draw_context.lit ? scaled(m.color, m.luminosity) : m.color, draw_context.alpha);
+        set_color(draw_context.lit ? m.color * m.luminosity : m.color, draw_context.alpha);
         use_smooth_shading(false);
         emitter = emit::line(emit::plain);
     }
@@ -140,7 +137,7 @@ triangle_emitter_t gl_renderer_c::base_pass(const material_c& m, int& next)
             use_smooth_shading(m.has(material_c::smoothing));
             return emit::triangle(shaded_colouring(m, translucent));
         }
-        set_color(lit ? scaled(m.color, m.luminosity) : m.color, draw_context.alpha);
+        set_color(lit ? m.color * m.luminosity : m.color, draw_context.alpha);
         use_smooth_shading(false);
         return emit::triangle(emit::plain);
     }
@@ -179,9 +176,9 @@ triangle_emitter_t gl_renderer_c::highlight_pass(const material_c& m, int& next)
         if (light->intensity <= 0.0f)
             continue;
         const float c = (1.0f - dissolve) * m.specularity;
-        color_c colour = scaled(light->effective_color, c);
+        color_c colour = light->effective_color * c;
         if (m.has(material_c::color_highlights))
-            colour = {colour.r * m.color.r, colour.g * m.color.g, colour.b * m.color.b};
+            colour = colour * m.color;
         if (colour.r <= 0.0f && colour.g <= 0.0f && colour.b <= 0.0f)
             continue;
         draw_context.last_light = light;

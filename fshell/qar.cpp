@@ -94,6 +94,7 @@ qar_c::qar_c(const char* file_name_)
         fatal("Out of memory!");
     illfile_c::read(directory.get(), directory_size);
     check_directory(directory_size, uint64_t(file_length));
+    index_directory();
 
     previous_access = set_current_access(this);
 }
@@ -121,6 +122,18 @@ void qar_c::check_directory(uint32_t directory_size, uint64_t file_length) const
     }
 }
 
+void qar_c::index_directory()
+{
+    const error_c context(module_name, file_name.c_str(), error_oom_context);
+    entries_by_name.reserve(entry_count);
+    uint32_t at = 0;
+    for_each_entry([&](const qar_entry_s& entry) {
+        entries_by_name.emplace(entry.name, at);
+        at += entry.entry_size;
+        return true;
+    });
+}
+
 qar_entry_s qar_c::entry_at(const unsigned char* at)
 {
     return {le32(at), le32(at + 4), le32(at + 8), le32(at + 12),
@@ -129,16 +142,10 @@ qar_entry_s qar_c::entry_at(const unsigned char* at)
 
 qar_entry_s qar_c::find(const char* name) const
 {
-    qar_entry_s found{};
-    bool any = false;
-    for_each_entry([&](const qar_entry_s& entry) {
-        any = same_member_name(entry.name, name);
-        if (any)
-            found = entry;
-        return !any;
-    });
-    if (!any)
+    const auto filed = entries_by_name.find(name);
+    if (filed == entries_by_name.end())
         fatal(name, "File does not exist!");
+    const qar_entry_s found = entry_at(directory.get() + filed->second);
     // Sizes travel as signed 32-bit values; a larger member cannot be loaded whole.
     if (found.size > uint32_t(INT32_MAX))
         fatal(found.name, "File too large!");

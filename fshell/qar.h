@@ -8,12 +8,14 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/string.h"
 #include "fshell/illaccess.h"
 #include "fshell/llfile.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 constexpr unsigned qar_header_size = 16;
 constexpr unsigned qar_entry_header_size = 16;
@@ -28,7 +30,7 @@ struct qar_entry_s {
     const char* name;
 };
 
-// Member names are compared without regard to (ASCII) letter case.
+// Member names are compared without regard to (ASCII) letter case, as equal_nocase does.
 bool same_member_name(const char* a, const char* b);
 // The name in small letters: equal for exactly the names same_member_name takes as one.
 std::string folded_member_name(const char* name);
@@ -69,10 +71,14 @@ private:
 
     static qar_entry_s entry_at(const unsigned char* at);
     void check_directory(uint32_t directory_size, uint64_t file_length) const;
+    // Files every entry under its folded name, the first of equal names winning.
+    void index_directory();
     qar_entry_s find(const char* name) const;
     void inflate_member(const qar_entry_s& member, void* buffer);
 
     illaccess_c* previous_access = nullptr;
     std::unique_ptr<unsigned char, free_s> directory;
     uint32_t entry_count = 0;
+    // Each name (pointing into the directory) to the offset of its entry in the directory.
+    std::unordered_map<const char*, uint32_t, nocase_hash_s, nocase_equal_s> entries_by_name;
 };

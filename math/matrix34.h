@@ -23,8 +23,22 @@ struct matrix34_c {
     static matrix34_c rotation_z(float a);
 };
 
-// c := a·b; c may be a or b.
-void multiply(matrix34_c& c, const matrix34_c& a, const matrix34_c& b);
+// c := a·b; c may be a or b. Written out in full, into temporaries first.
+inline void multiply(matrix34_c& c, const matrix34_c& a, const matrix34_c& b)
+{
+    const matrix34_c r{
+        {a.r0.x * b.r0.x + a.r0.y * b.r1.x + a.r0.z * b.r2.x, a.r0.x * b.r0.y + a.r0.y * b.r1.y + a.r0.z * b.r2.y,
+         a.r0.x * b.r0.z + a.r0.y * b.r1.z + a.r0.z * b.r2.z},
+        {a.r1.x * b.r0.x + a.r1.y * b.r1.x + a.r1.z * b.r2.x, a.r1.x * b.r0.y + a.r1.y * b.r1.y + a.r1.z * b.r2.y,
+         a.r1.x * b.r0.z + a.r1.y * b.r1.z + a.r1.z * b.r2.z},
+        {a.r2.x * b.r0.x + a.r2.y * b.r1.x + a.r2.z * b.r2.x, a.r2.x * b.r0.y + a.r2.y * b.r1.y + a.r2.z * b.r2.y,
+         a.r2.x * b.r0.z + a.r2.y * b.r1.z + a.r2.z * b.r2.z},
+        {a.t.x * b.r0.x + a.t.y * b.r1.x + a.t.z * b.r2.x + b.t.x,
+         a.t.x * b.r0.y + a.t.y * b.r1.y + a.t.z * b.r2.y + b.t.y,
+         a.t.x * b.r0.z + a.t.y * b.r1.z + a.t.z * b.r2.z + b.t.z},
+    };
+    c = r;
+}
 // a := a·b.
 inline void multiply(matrix34_c& a, const matrix34_c& b) { multiply(a, a, b); }
 inline matrix34_c operator*(const matrix34_c& a, const matrix34_c& b)

@@ -2,12 +2,14 @@
 #include "platform/openal_device.h"
 
 #include "platform/openal_platform.h"
-#include "platform/openal_voice.h"
+#include "platform/openal_static_buffer.h"
+#include "platform/openal_stream_buffer.h"
 
 #include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -76,21 +78,53 @@ bool is_playable(const wave_format_s& format)
 
 float gain_of(int32_t hundredths_db) { return std::pow(10.0f, static_cast<float>(hundredths_db) / 2000.0f); }
 
+namespace {
+
+// The devices not closed yet. A fatal report ends the process through exit(), which unwinds
+// nothing: the devices still open are closed as it ends, before OpenAL Soft's own cleanup would
+// complain about them after the report.
+std::vector<openal_device_c*>& open_devices()
+{
+    static std::vector<openal_device_c*> devices;
+    return devices;
+}
+
+void close_open_devices()
+{
+    while (!open_devices().empty())
+        open_devices().back()->close();
+}
+
+} // namespace
+
 openal_device_c::openal_device_c(ALCdevice* device_, openal_loopback_c* loopback_)
     : device(device_), loopback(loopback_ != nullptr), loopback_owner(loopback_)
 {
+    // The list is made before the handler is registered, so that it is still there when that runs.
+    std::vector<openal_device_c*>& devices = open_devices();
+    [[maybe_unused]] static const bool closed_at_exit = std::atexit(close_open_devices) == 0;
+    devices.push_back(this);
 }
 
-openal_device_c::~openal_device_c()
+openal_device_c::~openal_device_c() { close(); }
+
+void openal_device_c::close()
 {
+    if (!device)
+        return;
+    auto& devices = open_devices();
+    devices.erase(std::remove(devices.begin(), devices.end(), this), devices.end());
     if (loopback_owner)
         loopback_owner->forget(this);
+    loopback_owner = nullptr;
     if (context) {
         if (alcGetCurrentContext() == context)
             alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
+        context = nullptr;
     }
     alcCloseDevice(device);
+    device = nullptr;
 }
 
 bool openal_device_c::bind()

@@ -23,6 +23,12 @@ public:
     // Takes `device` over. A loopback device mixes only when render() asks.
     openal_device_c(ALCdevice* device, openal_loopback_c* loopback);
     ~openal_device_c() override;
+    openal_device_c(const openal_device_c&) = delete;
+    openal_device_c& operator=(const openal_device_c&) = delete;
+
+    // Destroys the context and closes the device; also when the process exits with it still open.
+    // Nothing of it works afterwards.
+    void close();
 
     // Nothing to take: the mixer shares the output with whatever else plays.
     bool set_cooperative_level(window_handle_t) override { return true; }

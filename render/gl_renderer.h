@@ -42,6 +42,8 @@ public:
     void blend_screen(const color_c& color, float alpha) override;
     // Points of their own colours under the camera (draw/dots_drawing.cpp).
     void draw_dots(dots_c* dots, camera_c* camera) override;
+    // The tiles of a picture over the screen (draw/pixel_map_drawing.cpp).
+    void draw_pixel_map(pixel_map_c* map) override;
     // The capability report, a newline, the texture cache report.
     void print_info(std::ostream& out) const override;
     float depth_scale() const override;

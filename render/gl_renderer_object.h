@@ -41,7 +41,7 @@ public:
     // The configuration the script's values make of the defaults.
     static render_config_c render_config(const gl_renderer_params_s& params);
 
-    // The renderer its children draw through; only children exist while it does.
+    // The renderer its children draw through; children are made only while there is one.
     gl_renderer_c& gl() const { return *gl_renderer; }
 
 protected:

@@ -5,6 +5,7 @@
 #include "math/color.h"
 #include "render/render_config.h"
 #include "render/texture.h"
+#include "render/texture_index.h"
 #include "math/matrix34.h"
 #include "math/vec3.h"
 
@@ -91,7 +92,8 @@ public:
     // The texture cache: one entry per request key (letter case ignored), each counting the references
     // held on its texture. Entries stay at zero references; they go with the renderer.
     texture_c* cache_insert(const char* key, const image_c& image, bool mipmap, bool filter, bool high_quality);
-    // The first entry with the key; a hit counts one more reference.
+    // The first entry with the key (found through the index, not by walking the list); a hit counts one
+    // more reference.
     texture_c* cache_find(const char* key);
     void add_reference(const texture_c* texture);
     void release(const texture_c* texture);
@@ -128,6 +130,9 @@ public:
     int32_t viewport_height = 0;
     float half_width = 0.0f;
     float half_height = 0.0f;
+
+private:
+    texture_index_c texture_index;  // the entries of `textures` by key and by texture
 };
 
 // Aspect correction of a screen of the given size.

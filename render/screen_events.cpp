@@ -26,7 +26,10 @@ float alpha_between(float value, float from, float to)
 
 screen_event_c::screen_event_c(const char* given_name, float created_, renderer_c* renderer_, float start_,
                                float end_)
-    : demo_event_c(given_name, created_), renderer(renderer_), start(start_), end(end_)
+    : demo_event_c(given_name, created_), renderer(renderer_), start(start_),
+      // A duration that is not a finite positive number (negative, infinite, not a number) would
+      // keep the event, and the demo with it, running for ever: it counts as none.
+      end(std::isfinite(end_ - start_) && end_ - start_ > 0.0f ? end_ : start_)
 {
 }
 

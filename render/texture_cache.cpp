@@ -2,7 +2,7 @@
 // prepare a picture for upload on the first request of a key.
 #include "render/texture_cache.h"
 
-#include "render/image/flare_def.h"
+#include "render/image/flare_image.h"
 #include "core/error.h"
 #include "render/image/image.h"
 #include "render/renderer.h"
@@ -86,12 +86,20 @@ void draw_specular_spot(image_c& image, float glossiness)
     }
 }
 
-texture_entry_c* entry_holding(const dl_list_c<texture_entry_c>& textures, const texture_c* texture)
+// The one path of every maker: the texture of `key` from the cache, or, on a miss, the picture `make`
+// returns (in the scratch image it is given, or one of its own) uploaded under the key. The map holds
+// the reference the request counted.
+template <typename Make>
+std::unique_ptr<static_map_c> find_or_make(renderer_c& cache, const texture_key_c& key, bool mipmap, bool filter,
+                                           bool high_quality, Make&& make)
 {
-    for (texture_entry_c* entry = textures.first(); entry; entry = entry->next())
-        if (entry->texture.get() == texture)
-            return entry;
-    return nullptr;
+    texture_c* texture = cache.cache_find(key.c_str());
+    if (!texture) {
+        image_c scratch;
+        const image_c& image = make(scratch);
+        texture = cache.cache_insert(key.c_str(), image, mipmap, filter, high_quality);
+    }
+    return map_on(&cache, key, texture);
 }
 
 } // namespace
@@ -103,13 +111,15 @@ texture_c* renderer_c::cache_insert(const char* key, const image_c& image, bool 
                                                         allowed(filter, flags, filtering), high_quality);
     texture_c* const made = texture.get();
     const error_c context("Z3N", key, error_oom_context);
-    textures.append(new texture_entry_c(key, std::move(texture)));
+    texture_entry_c* const entry = new texture_entry_c(key, std::move(texture));
+    textures.append(entry);
+    texture_index.add(entry);
     return made;
 }
 
 texture_c* renderer_c::cache_find(const char* key)
 {
-    texture_entry_c* const entry = textures.find(key);
+    texture_entry_c* const entry = texture_index.find(key);
     if (!entry)
         return nullptr;
     ++entry->references;
@@ -118,7 +128,7 @@ texture_c* renderer_c::cache_find(const char* key)
 
 void renderer_c::add_reference(const texture_c* texture)
 {
-    texture_entry_c* const entry = entry_holding(textures, texture);
+    texture_entry_c* const entry = texture_index.find(texture);
     if (!entry)
         fatal("Z3N", "Texture cache failure!");
     ++entry->references;
@@ -126,7 +136,7 @@ void renderer_c::add_reference(const texture_c* texture)
 
 void renderer_c::release(const texture_c* texture)
 {
-    texture_entry_c* const entry = entry_holding(textures, texture);
+    texture_entry_c* const entry = texture_index.find(texture);
     if (!entry) {
         warning("Z3N", "Texture cache failure!");
         return;
@@ -140,6 +150,7 @@ void renderer_c::purge_unreferenced()
         texture_entry_c* const next = entry->next();
         if (entry->references <= 0) {
             textures.unlink(entry);
+            texture_index.remove(entry, textures);
             delete entry;
         }
         entry = next;
@@ -151,6 +162,7 @@ void renderer_c::free_cache()
     for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next())
         if (entry->references > 0)
             warning("Z3N", entry->name.c_str(), "Cannot free cache - texture in use!");
+    texture_index.clear();
     textures.destroy_all();
 }
 
@@ -178,12 +190,10 @@ std::unique_ptr<static_map_c> renderer_c::texture_from_image(const char* name, i
     const texture_key_c key("Name=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(name),
                             flag(allowed(mipmap, flags, mipmapping)), flag(allowed(filter, flags, filtering)),
                             flag(high_quality));
-    texture_c* texture = cache_find(key.c_str());
-    if (!texture) {
+    return find_or_make(*this, key, mipmap, filter, high_quality, [&](image_c&) -> const image_c& {
         prepare_for_upload(image, max_texture_size());
-        texture = cache_insert(key.c_str(), image, mipmap, filter, high_quality);
-    }
-    return map_on(this, key, texture);
+        return image;
+    });
 }
 
 std::unique_ptr<static_map_c> renderer_c::texture_from_file(const char* file_name, bool mipmap, bool filter,
@@ -192,13 +202,11 @@ std::unique_ptr<static_map_c> renderer_c::texture_from_file(const char* file_nam
     const texture_key_c key("Image=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(file_name),
                             flag(allowed(mipmap, flags, mipmapping)), flag(allowed(filter, flags, filtering)),
                             flag(high_quality));
-    texture_c* texture = cache_find(key.c_str());
-    if (!texture) {
-        image_c image = image_c::read(file_name, -24);
+    return find_or_make(*this, key, mipmap, filter, high_quality, [&](image_c& image) -> const image_c& {
+        image = image_c::read(file_name, -24);
         prepare_for_upload(image, max_texture_size());
-        texture = cache_insert(key.c_str(), image, mipmap, filter, high_quality);
-    }
-    return map_on(this, key, texture);
+        return image;
+    });
 }
 
 std::unique_ptr<static_map_c> renderer_c::texture_from_files(const char* color_file_name,
@@ -208,31 +216,27 @@ std::unique_ptr<static_map_c> renderer_c::texture_from_files(const char* color_f
     const texture_key_c key("Image=\"%s\" Alpha=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(color_file_name),
                             text_or_empty(alpha_file_name), flag(allowed(mipmap, flags, mipmapping)),
                             flag(allowed(filter, flags, filtering)), flag(high_quality));
-    texture_c* texture = cache_find(key.c_str());
-    if (!texture) {
-        image_c color = image_c::read(color_file_name, -32);
+    return find_or_make(*this, key, mipmap, filter, high_quality, [&](image_c& color) -> const image_c& {
+        color = image_c::read(color_file_name, -32);
         image_c alpha = image_c::read(alpha_file_name, 8);
         fit_to(color, max_texture_size());
         fit_to(alpha, max_texture_size());
         if (color.width != alpha.width || color.height != alpha.height)
             fatal("Z3N", alpha_file_name, "Inconsistent alpha texture size!");
         merge_alpha(color, alpha, invert_alpha);
-        texture = cache_insert(key.c_str(), color, mipmap, filter, high_quality);
-    }
-    return map_on(this, key, texture);
+        return color;
+    });
 }
 
 std::unique_ptr<static_map_c> renderer_c::specular_texture(float glossiness)
 {
     const texture_key_c key("Glossiness=%g", as_double(glossiness));
-    texture_c* texture = cache_find(key.c_str());
-    if (!texture) {
+    return find_or_make(*this, key, true, true, true, [&](image_c& image) -> const image_c& {
         const int32_t size = std::min(specular_map_size, max_texture_size());
-        image_c image(size, size, -24, 0, key.c_str());
+        image = image_c(size, size, -24, 0, key.c_str());
         draw_specular_spot(image, glossiness);
-        texture = cache_insert(key.c_str(), image, true, true, true);
-    }
-    return map_on(this, key, texture);
+        return image;
+    });
 }
 
 std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& definition, int32_t size)
@@ -250,10 +254,10 @@ std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& defin
                             static_cast<int>(d.streak_count), as_double(d.streak_size),
                             as_double(d.streak_thickness), as_double(d.streak_intensity),
                             static_cast<int>(std::min(size, max_texture_size())));
-    texture_c* const texture = cache_find(key.c_str());
-    // Pictures of flares are drawn by a generator the engine does not have yet: only a picture
-    // already cached under the definition's key can be handed out.
-    if (!texture)
-        fatal("Z3N", key.c_str(), "Lens flare images are not supported!");
-    return map_on(this, key, texture);
+    const int32_t side = std::min(size, max_texture_size());
+    return find_or_make(*this, key, true, true, true, [&](image_c& image) -> const image_c& {
+        image = image_c(side, side, -24, 0, key.c_str());
+        draw_flare(image, definition);
+        return image;
+    });
 }

@@ -26,9 +26,11 @@ enum envelope_end_e : uint32_t {
 
 class envelope_c : public time_function_c {
 public:
-    // `key_count` keys of `channel_count` values each, all zero, each key's values pointing at its own
-    // slice of the buffer. Fatal "Out of memory!" when they cannot be allocated.
-    envelope_c(int32_t key_count, float* output, int32_t channel_count);
+    // A new envelope of `key_count` keys of `channel_count` values each, all zero, each key's values
+    // pointing at its own slice of the buffer. The envelope, its keys and its values are one block, so
+    // that a frame's evaluation touches little memory. Fatal "Out of memory!" when it cannot be allocated.
+    static std::unique_ptr<envelope_c> create(int32_t key_count, float* output, int32_t channel_count);
+    static void operator delete(void* block);
 
     // Writes the curve's values at `frame` to the output; keys must be in increasing frame order.
     void evaluate(float frame) override;
@@ -36,9 +38,14 @@ public:
     void apply_first_key();
 
     uint32_t end_flags = envelope_hold;
-    std::unique_ptr<float[]> value_buffer;  // key_count × channel_count
-    std::unique_ptr<key_c[]> keys;
     const int32_t key_count;
-    float* const output;
     const int32_t channel_count;
+    float* const output;
+    key_c* const keys;
+    float* const value_buffer;  // key_count × channel_count
+
+private:
+    envelope_c(int32_t key_count, float* output, int32_t channel_count, unsigned char* storage);
+    // The first k with keys[k + 1].frame ≥ x, at most key_count − 2.
+    int32_t find_segment(float x) const;
 };

@@ -22,10 +22,12 @@ void object_c::transform(const transformation_c* parent)
     matrix34_c m{r.r0 * scale.x, r.r1 * scale.y, r.r2 * scale.z, {}};
     if (is_nonzero(pivot))
         m.t = -transform_direction(pivot, m);
+    // T = translation(position)·parent world: the parent's 3×3 part with the position carried through it.
     matrix34_c t = matrix34_c::translation(position);
     const transformation_c* p = this->parent ? this->parent : parent;
     if (p) {
-        multiply(t, p->world_matrix);
+        t = p->world_matrix;
+        t.t = transform_point(position, p->world_matrix);
         multiply(r, p->rotation_matrix);
     }
     world_position = t.t;

@@ -63,7 +63,7 @@ void build_update_order(const dl_list_c<object_c>& objects, const dl_list_c<ligh
         out[n++] = &light;
         names.push_back(light.name.c_str());
     }
-    if (n < 2)
+    if (n == 0)
         return;
 
     std::unordered_map<const transformation_c*, int32_t> index;
@@ -81,6 +81,8 @@ void build_update_order(const dl_list_c<object_c>& objects, const dl_list_c<ligh
     for (int32_t i = 0; i < n; ++i)
         links[i] = {{index_of(out[i]->parent), index_of(out[i]->target), index_of(out[i]->dependency())}};
     check_cycles(links, names);
+    if (n < 2)
+        return;
 
     // Passes until one makes no exchange: an item with a link further on swaps with its successor and
     // is looked at again at the next position, so it sinks past all its links within one pass.

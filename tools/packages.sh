@@ -14,16 +14,24 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What building and testing the engine needs. The image tests compare with ImageMagick and djpeg;
-# kesto-convert and the benchmarks read models through the Open Asset Import Library.
+# What building and testing the engine needs, libraries first. Programs and fonts the tests and
+# tools run or read:
+#   fonts-liberation   the frame counter's "Arial:bold" through fontconfig
+#   xvfb, xdotool      the player and window tests: a private X server, driven as a user would
+#   x11-utils          xwininfo, which finds the player's windows there
+#   xfonts-base        the X core fonts SDL's message boxes draw with (no box comes up without them)
+#   imagemagick        convert and identify, the image tests' reference PNG decoder
+#   libjpeg-turbo-progs  djpeg, their reference JPEG decoder
+#   lame               encodes the show's music at build time
+#   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
+#   libassimp-dev      kesto-convert and the benchmarks read models through the Open Asset Import Library
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
     xvfb xauth xdotool x11-utils xfonts-base
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg
-    libassimp-dev
 )

@@ -66,9 +66,9 @@ bool set_transforms(png_structp png, png_infop info, int32_t requested)
     int colour_type = png_get_color_type(png, info);
     bool reversed = false;
 
-    // Expanding a grey picture of fewer than 8 bits also turns its transparent grey level into
-    // an alpha channel: the result is grey + alpha and is treated as such.
-    if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8 && png_get_valid(png, info, PNG_INFO_tRNS)) {
+    // Expanding a grey picture turns its transparent grey level into an alpha channel: the result
+    // is grey + alpha and is treated as such, whatever the picture's bit depth.
+    if (colour_type == PNG_COLOR_TYPE_GRAY && png_get_valid(png, info, PNG_INFO_tRNS)) {
         png_set_expand(png);
         colour_type = PNG_COLOR_TYPE_GRAY_ALPHA;
     }

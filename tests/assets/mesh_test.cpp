@@ -2,6 +2,7 @@
 #include "tests/assets/mesh_builder.h"
 #include "tests/assets/recording_renderer.h"
 #include "scene/camera.h"
+#include "scene/clip_test.h"
 #include "scene/scene.h"
 #include "tests/support/test_support.h"
 
@@ -285,4 +286,58 @@ TEST(mesh, the_dump_names_the_mesh_its_counts_and_each_material)
                              "Glossiness: 16\nVertices: 8\nTriangles: 12\n"
                              "\nWIRE MESH MATERIAL \"Rig\" (0 kb)\nDouble Sided\nOutline\nColor: 0x000000\n"
                              "Luminosity: 1\nDiffusion: 0\nSpecularity: 0\nLine Thickness: 2\nVertices: 2\nLines: 1\n");
+}
+
+TEST(mesh, preparing_submits_only_what_the_camera_sees)
+{
+    struct case_s {
+        const char* what;
+        vec3_c position;
+        float dissolve;
+        bool facing_away;
+        bool submitted;
+    };
+    const case_s cases[] = {
+        {"in front of the camera", {0, 0, 0}, 0.0f, false, true},
+        {"almost dissolved", {0, 0, 0}, 0.999f, false, true},
+        {"dissolved", {0, 0, 0}, 1.0f, false, false},
+        {"behind the camera", {0, 0, -20}, 0.0f, false, false},
+        {"off to the side", {50, 0, 0}, 0.0f, false, false},
+        {"only back faces of a single-sided material", {0, 0, 0}, 0.0f, true, false},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        recording_renderer_c renderer;
+        renderer.aspect = 1.0f;
+        renderer.half_width = 32.0f;
+        renderer.half_height = 24.0f;
+        scene_c scene;
+        camera_c camera;
+        camera.position = {0, 0, -10};
+        camera.transform();
+        camera.set_projection(renderer);
+
+        mesh_c mesh("Square");
+        set_points(mesh, {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}});
+        const std::vector<corner_s> corners = c.facing_away ? std::vector<corner_s>{{0}, {2}, {1}}
+                                                            : std::vector<corner_s>{{0}, {1}, {2}};
+        mesh.add_element(add_triangles(mesh, "Surface", material_c{}, corners));
+        mesh.finish_load();
+        mesh.position = c.position;
+        mesh.dissolve = c.dissolve;
+        mesh.transform(nullptr);
+        const int32_t stamp = mesh_c::frame_stamp;
+        mesh.prepare(renderer, scene, camera, 0.0f, 0);
+        EXPECT_EQ(renderer.visible.size(), c.submitted ? 1u : 0u);
+        if (c.submitted) {
+            EXPECT_EQ(mesh_c::frame_stamp, stamp + 1);
+            EXPECT_EQ(mesh.clip_flags, uint32_t(clip_inside));
+            EXPECT_EQ(camera.eye, (vec3_c{-c.position.x, -c.position.y, -10 - c.position.z}));
+            if (c.dissolve > 0.0f)
+                mesh.draw_translucent(renderer);  // a dissolving mesh draws its opaque elements here
+            else
+                mesh.draw_opaque(renderer);
+            EXPECT_EQ(renderer.log, (std::vector<std::string>{"begin", "triangles 1"}));
+        }
+    }
 }

@@ -1,9 +1,8 @@
 // What comes out of the mixer: sources and the music through OpenAL Soft's loopback device, measured
 // sample by sample.
 #include "audio/dsound_system.h"
-#include "platform/installed_loopback.h"
+#include "tests/audio/loopback_fixture.h"
 #include "tests/audio/wav_bytes.h"
-#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +14,6 @@ namespace {
 
 constexpr uint32_t rate = 48000;
 
-// A mix as rendered: interleaved left and right.
-struct mix_s {
-    std::vector<int16_t> samples;
-
-    double power(unsigned channel, size_t first = 0) const
-    {
-        double sum = 0;
-        for (size_t i = first * 2 + channel; i < samples.size(); i += 2)
-            sum += static_cast<double>(samples[i]) * samples[i];
-        return sum;
-    }
-    double level_db(unsigned channel) const { return 10.0 * std::log10(power(channel) + 1e-9); }
-    size_t frames() const { return samples.size() / 2; }
-};
-
 // A 16-bit mono sample of `frames` frames: a 1 kHz sine at half scale, steady from start to end.
 std::string sine_samples(uint32_t frames, uint32_t hz = rate)
 {
@@ -39,17 +23,10 @@ std::string sine_samples(uint32_t frames, uint32_t hz = rate)
     return bytes;
 }
 
-class loopback_test : public ::testing::Test {
+class loopback_test : public loopback_fixture {
 protected:
     loopback_test() { scratch.write("sine.wav", pcm_wav(1, rate, 16, sine_samples(rate))); }
 
-    mix_s render(uint32_t frames)
-    {
-        mix_s mix;
-        mix.samples.resize(static_cast<size_t>(frames) * 2);
-        EXPECT_TRUE(loopback.render(mix.samples.data(), frames));
-        return mix;
-    }
     // The level of `source` over a tenth of a second, played from its start.
     mix_s play_once(sound_source_c& source)
     {
@@ -59,10 +36,6 @@ protected:
         source.stop_and_rewind();
         return mix;
     }
-
-    scratch_dir_c scratch;
-    working_dir_c inside{scratch.path()};
-    installed_loopback_c loopback;
 };
 
 } // namespace

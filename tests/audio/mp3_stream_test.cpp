@@ -1,9 +1,8 @@
 // The music ring against real MP3 files: what the loopback mixer plays is the decoder's output, every
 // sample once and in order, whatever the frame rate.
 #include "audio/dsound_system.h"
-#include "platform/installed_loopback.h"
+#include "tests/audio/loopback_fixture.h"
 #include "tests/audio/music_reference.h"
-#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +24,11 @@ double snr_db(const std::vector<int16_t>& reference, const std::vector<int16_t>&
     return 10.0 * std::log10(signal / (noise + 1e-9));
 }
 
-class mp3_stream_test : public ::testing::Test {
+class mp3_stream_test : public loopback_fixture {
 protected:
     void SetUp() override
     {
-        if (!have_shared_test_data())
-            GTEST_SKIP() << "the shared test data folder is absent";
+        SKIP_WITHOUT_SHARED_TEST_DATA();
     }
     std::string use(const char* name)
     {
@@ -38,10 +36,6 @@ protected:
         scratch.write(name, file);
         return file;
     }
-
-    scratch_dir_c scratch;
-    working_dir_c inside{scratch.path()};
-    installed_loopback_c loopback;
 };
 
 } // namespace
@@ -50,8 +44,6 @@ TEST_F(mp3_stream_test, the_decoder_agrees_with_the_second_opinion)
 {
     for (const char* name : {"l3-he_44khz", "M2L3_bitrate_22_all"}) {
         SCOPED_TRACE(name);
-        if (!have_shared_test_data())
-            GTEST_SKIP();
         const decoded_s decoded = decode(read_whole_file(shared_test_data(std::string("mp3/") + name + ".mp3")));
         const std::string pcm = read_whole_file(shared_test_data(std::string("mp3/") + name + ".pcm"));
         std::vector<int16_t> reference(pcm.size() / 2);
@@ -84,17 +76,17 @@ TEST_F(mp3_stream_test, plays_every_decoded_sample_once_in_order_at_any_frame_ra
         ASSERT_TRUE(stream->play());
 
         // One video frame after another: the mixer plays the frame's share, then the stream refills.
-        std::vector<int16_t> mix;
+        mix_s played;
         uint64_t rendered = 0;
         for (uint64_t frame = 1; frame < 10000; ++frame) {
             const uint64_t until = frame * decoded.rate / c.fps;
-            mix.resize(static_cast<size_t>(until) * 2);
-            ASSERT_TRUE(loopback.render(mix.data() + rendered * 2, static_cast<uint32_t>(until - rendered)));
+            ASSERT_TRUE(render_onto(played, static_cast<uint32_t>(until - rendered)));
             rendered = until;
             if (!stream->update())
                 break;
         }
         EXPECT_FALSE(stream->is_playing());
+        const std::vector<int16_t>& mix = played.samples;
 
         size_t differences = 0;
         for (size_t i = 0; i < music_frames; ++i)

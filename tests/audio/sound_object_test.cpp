@@ -83,34 +83,19 @@ TEST_F(sound_object_test, music_objects_get_their_ring_and_the_demo_dumps_it_all
     ASSERT_EQ(device().buffers.size(), 1u);
     EXPECT_EQ(device().buffers[0]->description.size, 88192u);
     EXPECT_NE(std::find(device().log.begin(), device().log.end(), "1 unlock 44096"), device().log.end());
-    EXPECT_EQ(dump(), "DEMO \"test.dem\" (89 kb)\n"
-                      "Objects: 1 (89 kb)\n"
-                      "\n"
-                      "SOUND_SYS Object \"Snd\"\n"
-                      "Objects: 1\n"
-                      "\n"
-                      "DIRECTSOUND AUDIO\n"
-                      "Control: Volume\n"
-                      "\n"
-                      "Wave Cache: 0 kB, 0 sample(s)\n"
-                      "\n"
-                      "DirectSound Buffer Cache: 86 kB, 1 buffer(s)\n"
-                      "\"music.mp3\", 2/44100/16, 86 kB\n"
-                      "\n"
-                      "SOUND_SYS.MP3_STREAM Object \"Music\"\n"
-                      "Events: 1\n"
-                      "\n"
-                      "DIRECTSOUND MP3 STREAM\n"
-                      "Playing\n"
-                      "File \"music.mp3\"\n"
-                      "Channels: 2\n"
-                      "Frequency: 44100\n"
-                      "Bits: 16\n"
-                      "Size: 2 kB\n"
-                      "Buffer Size: 86 kB\n"
-                      "Blocks: 32\n"
-                      "\n"
-                      "SOUND_SYS.MP3_STREAM.PLAY Event \"Play\"\n");
+    // The system's and the stream's own texts are pinned in their suites; here, how the objects
+    // frame them.
+    std::ostringstream system;
+    dynamic_cast<sound_sys_object_c&>(*demo->find_object("Snd")).audio().dump(system);
+    std::ostringstream stream;
+    demo->find_object("Snd.Music")->dump(stream);
+    const std::string music_header = "SOUND_SYS.MP3_STREAM Object \"Music\"\nEvents: 1\n\n";
+    ASSERT_EQ(stream.str().rfind(music_header, 0), 0u) << stream.str();
+    EXPECT_NE(stream.str().find("\nBlocks: 32\n\nSOUND_SYS.MP3_STREAM.PLAY Event \"Play\"\n"), std::string::npos)
+        << stream.str();
+    EXPECT_EQ(system.str().rfind("DIRECTSOUND AUDIO\nControl: Volume\n", 0), 0u) << system.str();
+    EXPECT_EQ(dump(), "DEMO \"test.dem\" (89 kb)\nObjects: 1 (89 kb)\n\nSOUND_SYS Object \"Snd\"\nObjects: 1\n\n" +
+                          system.str() + "\n" + stream.str());
 }
 
 TEST_F(sound_object_test, the_play_event_starts_the_music_and_removing_it_stops_it_at_once)
@@ -160,8 +145,7 @@ TEST_F(sound_object_test, script_mistakes_are_fatal)
 
 TEST(sound_demo_test, the_end_of_the_music_ends_the_play_event_and_the_demo)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data folder is absent";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     const char* const name = "l3-he_44khz.mp3";
     const std::string file = read_whole_file(shared_test_data(std::string("mp3/") + name));
     const decoded_s music = decode(file);

@@ -108,10 +108,22 @@ TEST_F(wave_file_test, on_disk_wave_reads_its_file_again_and_never_more_than_its
     EXPECT_FATAL(wave.read(bytes), "AUDIO", "boom.wav", "File does not contain any sample!");
 }
 
+TEST_F(wave_file_test, an_empty_data_chunk_reads_into_no_buffer)
+{
+    // A vector of no samples has no storage: reading nothing into it must not touch it.
+    scratch.write("empty.wav", read_whole_file(test_data("audio/empty-data.wav")));
+    std::vector<unsigned char> none;
+    wave_in_memory_c in_memory("empty.wav");
+    none.resize(in_memory.size());
+    EXPECT_EQ(in_memory.read(none.data()), 0u);
+    wave_on_disk_c on_disk("empty.wav");
+    none.resize(on_disk.size());
+    EXPECT_EQ(on_disk.read(none.data()), 0u);
+}
+
 TEST_F(wave_file_test, real_speaker_test_files)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data folder is absent";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     for (const char* name : {"Front_Left.wav", "Noise.wav"}) {
         SCOPED_TRACE(name);
         const std::string file = read_whole_file(shared_test_data(std::string("wav/") + name));

@@ -254,3 +254,36 @@ TEST_F(mesh_drawing, a_material_copy_holds_references_of_its_own_and_a_map_with_
     }
     EXPECT_EQ(references(), 0);
 }
+
+TEST_F(mesh_drawing, the_highlight_spot_lies_where_the_light_reflects_towards_the_eye)
+{
+    material_c material;
+    material.specularity = 1.0f;
+    material.glossiness = 4.0f;
+    material.specular_map = renderer->specular_texture(4.0f);
+    material.flags = material_c::smoothing;
+    struct case_s {
+        const char* what;
+        float heading;
+        bool bright;
+    };
+    const case_s cases[] = {
+        {"light from behind the eye: the spot's centre", 0.0f, true},
+        {"light from the side: far from the centre", 3.14159265f / 2, false},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.lights.destroy_all();
+        distant_light().rotation.heading = c.heading;
+        mesh_c& mesh = square(material);
+        draw({&mesh});
+        const rgb_s seen = pixel(32, 24);
+        if (c.bright)
+            EXPECT_GT(seen.r, 200) << seen;
+        else
+            EXPECT_LT(seen.r, 20) << seen;
+        EXPECT_EQ(seen.r, seen.b);
+        meshes.clear();
+    }
+    scene.lights.destroy_all();
+}

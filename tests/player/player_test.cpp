@@ -200,8 +200,7 @@ TEST_F(player, a_renderer_without_a_size_draws_in_the_mode_stored_by_the_dialog)
 
 TEST_F(player, plays_music_to_its_end_through_the_systems_sound_output)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data is not here";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     make_archive({{"kesto-demo-sfx.dem", "DEMO\nAddObject Snd DSOUND_AUDIO FREQ=22050\n"
                                          "Snd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n"},
                   {"music.mp3", read_whole_file(shared_test_data("mp3/M2L3_bitrate_22_all.mp3"))}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -106,6 +107,24 @@ TEST(screen_events, an_event_without_duration_shows_its_end_once_its_start_has_c
     EXPECT_FALSE(fade.update(0.0f));
     ASSERT_EQ(renderer.multiplied.size(), 1u);
     EXPECT_EQ(renderer.multiplied[0].r, 0.5f);
+}
+
+TEST(screen_events, a_duration_that_is_not_finite_and_positive_counts_as_none)
+{
+    // TIME=-1, TIME=1e400 and a TIME that is not a number: the end state at the start, then done.
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const float end : {1.0f, -infinity, infinity, none}) {
+        SCOPED_TRACE(end);
+        recording_renderer_c renderer;
+        blend_event_c blend("B", 0.0f, &renderer, 2.0f, end, {1.0f, 1.0f, 1.0f}, 0.0f, 1.0f);
+        expect_steps(blend, renderer, {{1.5f, true, none}, {2.0f, false, 1.0f}});
+        flash_event_c flash("F", 0.0f, &renderer, 2.0f, end, {1.0f, 1.0f, 1.0f}, 0.2f, 1.0f);
+        expect_steps(flash, renderer, {{1.5f, true, none}, {2.0f, false, 0.0f}});
+        fade_event_c fade("Fade", 0.0f, &renderer, 2.0f, end, {0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f});
+        EXPECT_FALSE(fade.update(2.0f));
+        ASSERT_EQ(renderer.multiplied.size(), 1u);
+        EXPECT_EQ(renderer.multiplied[0].r, 0.5f);
+    }
 }
 
 TEST(screen_events, a_fade_mixes_its_two_colours)

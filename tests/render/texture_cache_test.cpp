@@ -1,4 +1,4 @@
-#include "render/image/flare_def.h"
+#include "render/image/flare_image.h"
 #include "render/gl_renderer_object.h"
 #include "render/gl_texture.h"
 #include "render/image/image.h"
@@ -143,8 +143,7 @@ class texture_cache_files : public texture_cache {
 protected:
     void SetUp() override
     {
-        if (!have_shared_test_data())
-            GTEST_SKIP() << "the shared test data folder is absent";
+        SKIP_WITHOUT_SHARED_TEST_DATA();
         texture_cache::SetUp();
     }
 
@@ -574,14 +573,15 @@ TEST_F(texture_cache, keys_are_cut_at_the_buffer_and_still_make_textures)
     EXPECT_EQ(again->texture, map->texture);
 }
 
-TEST_F(texture_cache, flare_textures_are_found_by_the_words_of_their_definition)
+TEST_F(texture_cache, flare_textures_are_drawn_once_per_definition)
 {
     renderer->gl_setup_c::max_texture_size = 128;
-    const std::string defaults = "FlareDef={0x000000 1 0x000000 2 16 0x280A05 0.22 0.02 90 0 1 0.07 0.18 0 0.5 0.07 "
-                                 "0.1 0 1 0.0166667 0.03} Size=";
-    // Without a generator of flare pictures a new definition cannot be drawn.
-    EXPECT_FATAL(renderer->flare_texture(flare_def_s{}, 64), "Z3N", defaults + "64",
-                 "Lens flare images are not supported!");
+    const auto plain = renderer->flare_texture(flare_def_s{}, 64);
+    EXPECT_STREQ(renderer->textures.last()->name.c_str(),
+                 "FlareDef={0x000000 1 0x000000 2 16 0x280A05 0.22 0.02 90 0 1 0.07 0.18 0 0.5 0.07 0.1 0 1 "
+                 "0.0166667 0.03} Size=64");
+    EXPECT_EQ(plain->texture->width(), 64);
+
     flare_def_s custom;
     custom.color = 0xFFA040;
     custom.rotation_angle = 0.25f;
@@ -589,20 +589,24 @@ TEST_F(texture_cache, flare_textures_are_found_by_the_words_of_their_definition)
     custom.secondary_count = 6;
     custom.streak_count = 50;
     custom.streak_intensity = 0.125f;
-    const std::string custom_key = "FlareDef={0xFFA040 1 0x000000 2 16 0x280A05 0.22 0.02 14.3239 4 1 0.07 0.18 6 0.5 "
-                                   "0.07 0.1 50 1 0.0166667 0.125} Size=128";
-    EXPECT_FATAL(renderer->flare_texture(custom, 256), "Z3N", custom_key, "Lens flare images are not supported!");
-
-    // A picture cached under the key is shared, letter case ignored.
-    const image_c picture = pattern(128, 128, -24);
-    std::string lower = custom_key;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    texture_c* made = renderer->cache_insert(lower.c_str(), picture, true, true, true);
+    const uint32_t streaks_before = flare_streak_state();
     const auto map = renderer->flare_texture(custom, 256);
-    EXPECT_EQ(map->texture, made);
-    EXPECT_EQ(renderer->textures.first()->references, 2);
-    renderer->release(made);
+    // The size is capped by the largest texture, and the key says so.
+    EXPECT_STREQ(renderer->textures.last()->name.c_str(),
+                 "FlareDef={0xFFA040 1 0x000000 2 16 0x280A05 0.22 0.02 14.3239 4 1 0.07 0.18 6 0.5 0.07 0.1 50 1 "
+                 "0.0166667 0.125} Size=128");
+    EXPECT_EQ(levels(*map->texture).count, 8) << "mip-mapped";
+
+    // The texture holds the generator's picture of the definition, streaks and all.
+    set_flare_streak_state(streaks_before);
+    image_c expected(128, 128, -24);
+    draw_flare(expected, custom);
+    EXPECT_EQ(texels(*map->texture, GL_RGB), pixel_bytes(expected));
+
+    // A second flare with the same definition shares the first picture, though the streaks moved on.
+    const auto again = renderer->flare_texture(custom, 256);
+    EXPECT_EQ(again->texture, map->texture);
+    EXPECT_EQ(renderer->cache_count(), 2);
 }
 
 TEST_F(texture_cache, the_renderer_object_accounts_for_its_texture_cache)
@@ -626,5 +630,23 @@ TEST_F(texture_cache, the_renderer_object_accounts_for_its_texture_cache)
                                   "1 hit(s)\n"),
                   std::string::npos);
     }
+    EXPECT_EQ(warnings, "");
+}
+
+TEST_F(texture_cache, a_key_filed_twice_finds_its_first_entry_then_the_next_once_the_first_is_purged)
+{
+    const image_c image = pattern(4, 4, -24);
+    texture_c* const first = renderer->cache_insert("Twice", image, false, false, false);
+    texture_c* const second = renderer->cache_insert("TWICE", image, false, false, false);
+    EXPECT_EQ(renderer->cache_find("twice"), first);
+    renderer->release(first);
+    renderer->release(first);
+    renderer->purge_unreferenced();
+    EXPECT_EQ(renderer->cache_find("twice"), second);
+    EXPECT_EQ(renderer->textures.first()->references, 2);
+    renderer->release(second);
+    renderer->release(second);
+    renderer->purge_unreferenced();
+    EXPECT_EQ(renderer->cache_find("twice"), nullptr);
     EXPECT_EQ(warnings, "");
 }

@@ -67,9 +67,18 @@ child_process_c::child_process_c(const std::vector<std::string>& args, const opt
         posix_spawn_file_actions_addopen(&actions, 2, options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (options.keep_fd >= 0)
         fcntl(options.keep_fd, F_SETFD, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.own_group) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
+    if (posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0) {
         pid = child;
+        group = options.own_group;
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -107,6 +116,12 @@ int child_process_c::wait(double seconds)
     if (status == -1)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void child_process_c::send(int signal)
+{
+    if (running())
+        kill(group ? -pid : pid, signal);
 }
 
 int child_process_c::terminate(double seconds)

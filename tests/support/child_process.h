@@ -17,6 +17,7 @@ public:
         std::filesystem::path stdout_path;         // where standard output goes; empty keeps the test's
         std::filesystem::path stderr_path;         // where standard error goes; empty keeps the test's
         int keep_fd = -1;                          // one descriptor the child inherits as it is
+        bool own_group = false;                    // leads a process group of its own, as a shell's job does
     };
 
     // Starts `args` (the program is looked up on PATH); started() says whether that worked.
@@ -28,16 +29,21 @@ public:
     child_process_c& operator=(const child_process_c&) = delete;
 
     bool started() const { return pid > 0; }
+    pid_t id() const { return pid; }
     bool running();
     // Waits at most `seconds`: the exit code, 128 + the signal that ended it, or -1 when it had to be
     // killed for taking too long.
     int wait(double seconds);
+    // Sends `signal` to the program, or to its whole process group when it leads one (as Ctrl-C on a
+    // terminal reaches every process of the job).
+    void send(int signal);
     // Asks the program to end (SIGTERM) and waits as wait() does.
     int terminate(double seconds);
 
 private:
     pid_t pid = -1;
     int status = -1;
+    bool group = false;
 };
 
 // Runs a program to its end (at most `seconds`) and gives its exit code as wait() does.

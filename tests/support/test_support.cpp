@@ -66,12 +66,19 @@ working_dir_c::~working_dir_c() { std::filesystem::current_path(previous); }
 
 std::filesystem::path test_data(const std::string& name) { return std::filesystem::path(KESTO_TEST_DATA) / name; }
 
-std::filesystem::path shared_test_data(const std::string& name)
+namespace {
+
+std::filesystem::path shared_test_data_dir()
 {
-    return std::filesystem::path(KESTO_SHARED_TESTDATA) / name;
+    const char* chosen = std::getenv("KESTO_SHARED_TESTDATA");
+    return chosen && *chosen ? chosen : KESTO_SHARED_TESTDATA;
 }
 
-bool have_shared_test_data() { return std::filesystem::is_directory(KESTO_SHARED_TESTDATA); }
+} // namespace
+
+std::filesystem::path shared_test_data(const std::string& name) { return shared_test_data_dir() / name; }
+
+bool have_shared_test_data() { return std::filesystem::is_directory(shared_test_data_dir()); }
 
 environment_c::environment_c(const char* name_, const char* value) : name(name_)
 {

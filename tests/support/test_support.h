@@ -56,10 +56,17 @@ private:
     std::string saved;
 };
 
-// Our own small fixtures, and the real files of the shared test data (empty when that folder is absent).
+// Our own small fixtures, and the real files of the shared test data: the folder KESTO_SHARED_TESTDATA
+// names at run time, else ../shared/testdata beside the checkout.
 std::filesystem::path test_data(const std::string& name);
 std::filesystem::path shared_test_data(const std::string& name);
 bool have_shared_test_data();
+
+// What a test that needs the shared files says as it skips without them; ./test.sh counts it.
+constexpr const char* shared_test_data_absent = "shared test data absent";
+#define SKIP_WITHOUT_SHARED_TEST_DATA()                                                                                \
+    if (!have_shared_test_data())                                                                                      \
+    GTEST_SKIP() << shared_test_data_absent
 
 std::string read_whole_file(const std::filesystem::path& path);
 

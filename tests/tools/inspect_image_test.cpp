@@ -18,8 +18,9 @@ std::string inspect(const std::string& arguments)
 
 TEST(inspect_image, prints_size_format_and_the_hash_of_the_decoded_rows)
 {
-    if (!have_shared_test_data() || run_command("command -v convert && command -v djpeg && command -v sha256sum").status != 0)
-        GTEST_SKIP() << "needs ../shared/testdata, ImageMagick, djpeg and sha256sum";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
+    if (run_command("command -v convert && command -v djpeg && command -v sha256sum").status != 0)
+        GTEST_SKIP() << "needs ImageMagick, djpeg and sha256sum";
     const std::string png = shared_test_data("png").string() + "/";
     const std::string jpeg = shared_test_data("jpeg/testorig.jpg").string();
     // What independent decoders print for the same pixels; WxH stands for the size kesto-inspect gives.

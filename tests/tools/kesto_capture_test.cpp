@@ -8,9 +8,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -168,8 +171,7 @@ TEST_F(kesto_capture, a_video_it_cannot_make_is_noted_and_the_frames_still_writt
 
 TEST_F(kesto_capture, mixes_exactly_one_frame_of_sound_per_frame_into_the_wav)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data is not here";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     scratch.write("show/music.mp3", read_whole_file(shared_test_data("mp3/l3-sin1k0db.mp3")));
     // The music starts half a second in; the sound object is there from the start.
     scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO FREQ=22050\n"
@@ -215,15 +217,94 @@ TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
         {"--seconds", "-1", "show", "show.dem"},
         {"--loud", "show", "show.dem"},
         {"show", "show.dem", "--frames"},
+        {"show", "show.dem"},
     };
     for (const auto& args : bad)
         EXPECT_EQ(capture(args), 2) << (args.empty() ? "(nothing)" : args[0]);
     EXPECT_NE(err().find("usage: kesto-capture"), std::string::npos);
+    // Nothing to write is said before anything is rendered.
+    EXPECT_NE(err().find("give --frames DIR, --video FILE or --wav FILE"), std::string::npos) << err();
 
-    EXPECT_EQ(capture({"show", "show.dem"}), 1);
+    EXPECT_EQ(capture({"--frames", "OUT", "show", "show.dem"}), 1);
     EXPECT_NE(err().find("Unknown command!"), std::string::npos) << err();
-    EXPECT_EQ(capture({"show", "missing.dem"}), 1);
-    EXPECT_EQ(capture({"nowhere.qar", "show.dem"}), 1);
+    // The report is the last word, also when a sound device was open.
+    scratch.write("show/sound.dem", "DEMO\nAddObject Snd DSOUND_AUDIO\nNoSuchCommand\n");
+    EXPECT_EQ(capture({"--frames", "OUT", "show", "sound.dem"}), 1);
+    EXPECT_EQ(err(), "\n*** DEMO Error [NoSuchCommand]: Unknown command!\n");
+    EXPECT_EQ(capture({"--frames", "OUT", "show", "missing.dem"}), 1);
+    EXPECT_EQ(capture({"--frames", "OUT", "nowhere.qar", "show.dem"}), 1);
+}
+
+// A demo that never ends, with a sound object: only a signal stops its capture. The capture ends
+// after the frame it is drawing, with the WAV and the video holding every frame captured.
+TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finished)
+{
+    scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=22050\n"
+                                   "AddObject R GL_RENDERER\nR.AddEvent Keep FADE_IN TIME=1e9\n");
+    const bool ffmpeg = run_program({"sh", "-c", "command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null"}) == 0;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(scratch.path() / "OUT");
+        std::vector<std::string> command{KESTO_CAPTURE, "--size", "32x24", "--fps", "30", "--frames", "OUT",
+                                         "--wav",       "mix.wav", "show",  "show.dem"};
+        if (ffmpeg)
+            command.insert(command.begin() + 1, {"--video", "clip.mp4"});
+        child_process_c::options_s options;
+        options.dir = scratch.path();
+        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+        options.stderr_path = scratch.path() / "stderr";
+        // As a shell's job: Ctrl-C on a terminal reaches every process of it, ffmpeg too.
+        options.own_group = true;
+        child_process_c tool(command, options);
+        ASSERT_TRUE(tool.started());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (tool.running() && (!fs::is_directory(scratch.path() / "OUT") || frame_count("OUT") < 10) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tool.send(signal);
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_EQ(tool.wait(60.0), 128 + signal) << err();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_LT(seconds, 10.0);
+        const int frames = frame_count("OUT");
+        EXPECT_GE(frames, 10);
+        EXPECT_NE(err().find("stopped by " + std::string(signal == SIGINT ? "SIGINT" : "SIGTERM")), std::string::npos)
+            << err();
+        EXPECT_NE(err().find(std::to_string(frames) + " frame(s) at 30 fps"), std::string::npos) << err();
+
+        // The WAV's header counts exactly the sound of the frames captured.
+        const std::string wav = read_whole_file(scratch.path() / "mix.wav");
+        ASSERT_GE(wav.size(), 44u);
+        const auto word = [&](size_t at) {
+            return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+                   uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+        };
+        EXPECT_EQ(word(4), wav.size() - 8);
+        EXPECT_EQ(word(40), wav.size() - 44);
+        EXPECT_EQ(wav.size() - 44, size_t(frames) * 22050 / 30 * 4);
+        if (!ffmpeg)
+            continue;
+        const std::string probe = scratch.path() / "probe.txt";
+        ASSERT_EQ(run_program({"sh", "-c",
+                               "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                               "stream=nb_read_frames -of csv=p=0 '" + (scratch.path() / "clip.mp4").string() + "' > '" +
+                                   probe + "'"}),
+                  0);
+        EXPECT_EQ(read_whole_file(probe), std::to_string(frames) + "\n");
+    }
+}
+
+// The show's sound script ends with its music, which plays only as it is mixed: a capture that
+// writes only frames mixes it all the same, and ends at the frame a sound capture ends at.
+TEST_F(kesto_capture, the_sound_script_ends_at_the_same_frame_whatever_is_written)
+{
+    const std::string show = std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar";
+    ASSERT_EQ(capture({"--size", "32x24", "--wav", "mix.wav", show, "kesto-demo-sfx.dem"}), 0) << err();
+    int frames = 0;
+    ASSERT_EQ(std::sscanf(err().c_str(), "kesto-capture: %d frame(s)", &frames), 1) << err();
+    EXPECT_GT(frames, 30 * 30);
+    ASSERT_EQ(capture({"--size", "32x24", "--frames", "OUT", show, "kesto-demo-sfx.dem"}), 0) << err();
+    EXPECT_EQ(frame_count("OUT"), frames);
 }
 
 TEST_F(kesto_capture, makes_an_mp4_through_ffmpeg_when_it_is_installed)
@@ -243,8 +324,7 @@ TEST_F(kesto_capture, the_video_carries_the_demos_sound)
 {
     if (run_program({"sh", "-c", "command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null"}) != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data is not beside the checkout";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     fs::create_directories(scratch.path() / "show");
     fs::copy_file(shared_test_data("mp3/l3-he_44khz.mp3"), scratch.path() / "show" / "music.mp3");
     scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER\nAddObject Snd DSOUND_AUDIO FREQ=44100\n"
@@ -265,8 +345,7 @@ TEST_F(kesto_capture, the_video_carries_the_demos_sound)
 // aligned: the capture must play every sample once, with no gap and nothing repeated.
 TEST_F(kesto_capture, the_captured_music_matches_the_reference_decoding)
 {
-    if (!have_shared_test_data())
-        GTEST_SKIP() << "the shared test data is not here";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
     struct {
         const char* file;
         int rate;

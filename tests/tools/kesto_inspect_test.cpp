@@ -1,10 +1,15 @@
 #include "tests/stage/red_cube_lwo.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -86,15 +91,12 @@ TEST(kesto_inspect_dump, shows_the_renderer_made_on_an_offscreen_surface)
                                    "R.AddEvent Hello FLASH TIME=2 DELAY=1\nWaitFor 1\n");
     const run_s run = inspect(scratch, "dump '" + (scratch.path() / "show").string() + "' show.dem");
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("DEMO \"show.dem\" (0 kb)\nObjects: 1 (0 kb)\n\nRENDERER Object \"R\" (0 kb)\n"
-                            "Texture Cache: 0 map(s) (0 kb)\nObjects: 1 (0 kb)\nEvents: 1 (0 kb)\n\nOpenGL Vendor: ",
-                            0),
-              0u)
-        << run.out;
-    EXPECT_NE(run.out.find("\nRENDERER.FPS_COUNTER Object \"Fps\"\n\nRENDERER.FLASH Event \"Hello\"\n"
-                           "Relative Flash Time: 1\nRelative End Time: 2\nColor: 1 1 1\n"),
-              std::string::npos)
-        << run.out;
+    // The dump's texts are pinned in the engine's suites; here, that the tool made the renderer on a
+    // surface (its capability report is there), its child and its event.
+    EXPECT_EQ(run.out.rfind("DEMO \"show.dem\" (0 kb)\n", 0), 0u) << run.out;
+    for (const char* part : {"RENDERER Object \"R\" (0 kb)\n", "\nOpenGL Vendor: ", "RENDERER.FPS_COUNTER Object \"Fps\"\n",
+                             "RENDERER.FLASH Event \"Hello\"\n"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
 }
 
 TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
@@ -107,31 +109,40 @@ TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
     const run_s run = inspect(scratch, "dump '" + (scratch.path() / "show").string() + "' sound.dem");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "DEMO \"sound.dem\" (88 kb)\n"
-                       "Objects: 1 (88 kb)\n"
-                       "\n"
-                       "SOUND_SYS Object \"Snd\"\n"
-                       "Objects: 1\n"
-                       "\n"
-                       "DIRECTSOUND AUDIO\n"
-                       "Control: 3D Parameters\n"
-                       "\n"
-                       "Wave Cache: 0 kB, 0 sample(s)\n"
-                       "\n"
-                       "DirectSound Buffer Cache: 86 kB, 1 buffer(s)\n"
-                       "\"music.mp3\", 2/44100/16, 86 kB\n"
-                       "\n"
-                       "SOUND_SYS.MP3_STREAM Object \"Music\"\n"
-                       "Events: 0\n"
-                       "\n"
-                       "DIRECTSOUND MP3 STREAM\n"
-                       "File \"music.mp3\"\n"
-                       "Channels: 2\n"
-                       "Frequency: 44100\n"
-                       "Bits: 16\n"
-                       "Size: 2 kB\n"
-                       "Buffer Size: 86 kB\n"
-                       "Blocks: 16\n");
+    // The dump's texts are pinned in the engine's suites; here, that the tool made the sound object,
+    // its music ring and its values on a mixer that plays nowhere.
+    for (const char* part : {"DEMO \"sound.dem\" (88 kb)\n", "SOUND_SYS Object \"Snd\"\n", "Control: 3D Parameters\n",
+                             "\"music.mp3\", 2/44100/16, 86 kB\n", "SOUND_SYS.MP3_STREAM Object \"Music\"\n",
+                             "Blocks: 16\n"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
+}
+
+// The dump has nothing to finish: SIGINT and SIGTERM end it at once, even while it waits for a file
+// (here a script that is a pipe no one writes to, read after the offscreen surface is up).
+TEST(kesto_inspect_dump, sigint_and_sigterm_end_it_with_their_exit_codes)
+{
+    scratch_dir_c scratch;
+    std::filesystem::create_directories(scratch.path() / "show");
+    const std::filesystem::path pipe = scratch.path() / "show" / "wait.dem";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        child_process_c::options_s options;
+        options.stderr_path = scratch.path() / "stderr";
+        child_process_c tool({std::string(KESTO_BINARY_DIR) + "/kesto-inspect", "dump",
+                              (scratch.path() / "show").string(), "wait.dem"},
+                             options);
+        ASSERT_TRUE(tool.started());
+        // The kernel names what a process that opens a pipe without a writer waits for.
+        const std::filesystem::path wchan = "/proc/" + std::to_string(tool.id()) + "/wchan";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (tool.running() && read_whole_file(wchan) != "wait_for_partner" &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(read_whole_file(wchan), "wait_for_partner");
+        tool.send(signal);
+        EXPECT_EQ(tool.wait(10.0), 128 + signal) << read_whole_file(scratch.path() / "stderr");
+    }
 }
 
 TEST(kesto_inspect_object, prints_what_the_object_loader_made_of_a_file)

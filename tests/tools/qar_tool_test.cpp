@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +24,7 @@ struct run_s {
     int exit_code;
     std::string out;
     std::string err;
+    long peak_kilobytes;  // the most memory the program held at once
 };
 
 class qar_tool_test : public ::testing::Test {
@@ -45,8 +47,10 @@ protected:
             _exit(127);
         }
         int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole_file(out), read_whole_file(err)};
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole_file(out), read_whole_file(err),
+                usage.ru_maxrss};
     }
 
     std::string at(const std::string& name) const { return (scratch.path() / name).string(); }
@@ -158,11 +162,14 @@ TEST_F(qar_tool_test, pack_refuses_what_the_archive_cannot_hold_and_keeps_the_ol
         EXPECT_EQ(entry.path().filename().string().find("old.qar."), std::string::npos) << "a temporary file stayed";
 }
 
-TEST_F(qar_tool_test, extract_refuses_names_that_leave_the_directory)
+TEST_F(qar_tool_test, extract_and_verify_refuse_names_that_leave_the_directory)
 {
     for (const std::string hostile : {"..\\escaped", "a\\..\\..\\escaped", "\\escaped", "/escaped", "C:\\escaped", "c:escaped", "dir\\"}) {
         SCOPED_TRACE(hostile);
         const std::string archive = archive_with({{"fine.txt", "fine"}, {hostile, "evil"}});
+        const run_s verified = qar({"verify", archive});
+        EXPECT_EQ(verified.exit_code, 1);
+        EXPECT_NE(verified.err.find("*** QAR Error [" + hostile + "]: Member name"), std::string::npos) << verified.err;
         const run_s run = qar({"extract", archive, at("out/inner")});
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_NE(run.err.find("*** QAR Error [" + hostile + "]: Member name"), std::string::npos) << run.err;
@@ -191,6 +198,37 @@ TEST_F(qar_tool_test, extract_never_follows_a_link_out_of_the_directory)
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("Refusing to follow a symbolic link!"), std::string::npos) << run.err;
     EXPECT_EQ(read_whole_file(at("outside/target.txt")), "keep me");
+}
+
+TEST_F(qar_tool_test, list_escapes_the_control_characters_of_a_name)
+{
+    const std::string archive = archive_with({{"bell\a\x1b]0;title\x07\x1b[2J\x7f", "x"}, {"plain\\name.txt", "y"}});
+    const run_s run = qar({"list", archive});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "         1          1 bell\\x07\\x1b]0;title\\x07\\x1b[2J\\x7f\n"
+                       "         1          1 plain\\name.txt\n");
+}
+
+// A member far larger than its archive (zeros inflate 1000 to 1) is checked and unpacked a piece
+// at a time: the program never holds it whole.
+TEST_F(qar_tool_test, verify_and_extract_hold_no_member_whole)
+{
+    // Packed by the program, so that this process (whose size a child starts with) stays small.
+    const size_t size = size_t(192) << 20;
+    scratch.write("in/zeros.bin", "");
+    fs::resize_file(at("in/zeros.bin"), size);
+    const std::string archive = at("zeros.qar");
+    ASSERT_EQ(qar({"pack", at("in"), archive}).exit_code, 0);
+    ASSERT_LT(fs::file_size(archive), size / 500);
+    const run_s verified = qar({"verify", archive});
+    EXPECT_EQ(verified.exit_code, 0) << verified.err;
+    EXPECT_LT(verified.peak_kilobytes, 96 * 1024);
+    const run_s extracted = qar({"extract", archive, at("out")});
+    EXPECT_EQ(extracted.exit_code, 0) << extracted.err;
+    EXPECT_LT(extracted.peak_kilobytes, 96 * 1024);
+    ASSERT_EQ(fs::file_size(at("out/zeros.bin")), size);
+    const std::string bytes = read_whole_file(at("out/zeros.bin"));
+    EXPECT_EQ(bytes.find_first_not_of('\0'), std::string::npos);
 }
 
 TEST_F(qar_tool_test, damaged_archives_and_bad_usage_end_with_their_codes)

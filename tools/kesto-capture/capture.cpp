@@ -7,6 +7,7 @@
 #include "platform/installed_loopback.h"
 #include "platform/offscreen_window.h"
 #include "platform/sdl_video.h"
+#include "platform/stop_signals.h"
 #include "render/fps_counter_object.h"
 #include "render/gl_renderer_object.h"
 #include "stage/scene_object.h"
@@ -185,6 +186,10 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
         error = "SOURCE and SCRIPT are needed";
         return false;
     }
+    if (options.frames_dir.empty() && options.wav_file.empty() && options.video_file.empty()) {
+        error = "nothing to write: give --frames DIR, --video FILE or --wav FILE";
+        return false;
+    }
     options.source = positional[0];
     options.script = positional[1];
     return true;
@@ -225,9 +230,7 @@ int run_capture(const capture_options_s& options)
     // The video gets the sound too: without --wav it is mixed into a file of its own for the while.
     const bool sound_for_video_only = options.wav_file.empty() && !ffmpeg.empty();
     const std::string wav_file = sound_for_video_only ? options.video_file + ".sound.wav" : options.wav_file;
-    std::unique_ptr<sound_recorder_c> sound;
-    if (!wav_file.empty())
-        sound = std::make_unique<sound_recorder_c>(mixer, wav_file, options.fps);
+    sound_recorder_c sound(mixer, wav_file, options.fps);
     fixed_step_clock_c clock(options.fps);
     // Renderers without a size of their own draw at the surface's size: no stored mode reaches them.
     const object_type_s types[] = {gl_renderer_type(gl_display_config_c{}, renderer_children),
@@ -241,10 +244,10 @@ int run_capture(const capture_options_s& options)
     std::vector<uint8_t> fitted;
     int64_t frames = 0;
     bool running = true;
-    for (; running && (total < 0 || frames < total); ++frames) {
+    for (; running && (total < 0 || frames < total) && !stop_signals_c::caught(); ++frames) {
         clock.go_to_frame(frames);
         running = demo->frame();
-        if (sound && !sound->record(frames)) {
+        if (!sound.record(frames)) {
             progress.clear();
             std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
             return 1;
@@ -283,11 +286,11 @@ int run_capture(const capture_options_s& options)
     progress.clear();
     demo.reset();
     bool sound_made = false;
-    if (sound && !sound->finish(sound_made)) {
+    if (!sound.finish(sound_made)) {
         std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
         return 1;
     }
-    if (sound && !sound_made && !sound_for_video_only)
+    if (!options.wav_file.empty() && !sound_made)
         std::fprintf(stderr, "kesto-capture: the demo has no sound object, so no WAV is written to %s\n",
                      options.wav_file.c_str());
     if (video && !video->finish()) {
@@ -299,6 +302,9 @@ int run_capture(const capture_options_s& options)
         std::fprintf(stderr, "kesto-capture: ffmpeg could not add the sound to %s\n", options.video_file.c_str());
     if (sound_for_video_only)
         std::remove(wav_file.c_str());
+    const int stopped_by = stop_signals_c::caught();
+    if (stopped_by)
+        std::fprintf(stderr, "kesto-capture: stopped by %s\n", stopped_by == SIGINT ? "SIGINT" : "SIGTERM");
     std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(frames), options.fps);
     if (!frames_dir.empty())
         std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
@@ -307,5 +313,5 @@ int run_capture(const capture_options_s& options)
     if (sound_made && !sound_for_video_only)
         std::fprintf(stderr, ", sound in %s", options.wav_file.c_str());
     std::fputs("\n", stderr);
-    return 0;
+    return stopped_by ? stop_signals_c::exit_code(stopped_by) : 0;
 }

@@ -20,8 +20,9 @@ struct capture_options_s {
 // Reads the command line; false, with the reason in `error`, when it is not one the tool takes.
 bool parse_capture_options(int argc, char** argv, capture_options_s& options, std::string& error);
 
-// Runs the capture and returns the exit code: 0 done, 1 failed. A fatal report of the engine ends
-// the process through the fatal handler.
+// Runs the capture and returns the exit code: 0 done, 1 failed, 128 + the signal when SIGINT or
+// SIGTERM stopped it after a frame (what was captured is finished as after the last frame). A fatal
+// report of the engine ends the process through the fatal handler.
 int run_capture(const capture_options_s& options);
 
 // The number of frames `seconds` hold at `fps`: those whose time k / fps is below `seconds`.

@@ -1,5 +1,6 @@
 // kesto-capture [--size WxH] [--fps N] [--seconds S] [--frames DIR] [--wav FILE] [--video FILE] SOURCE SCRIPT
 #include "core/error.h"
+#include "platform/stop_signals.h"
 #include "tools/kesto-capture/capture.h"
 
 #include <csignal>
@@ -22,5 +23,7 @@ int main(int argc, char** argv)
                      error.c_str());
         return 2;
     }
+    // Ctrl-C and SIGTERM stop the capture after the frame it draws, with its files finished.
+    const stop_signals_c signals(stop_signals_c::when_e::after_frame);
     return run_capture(options);
 }

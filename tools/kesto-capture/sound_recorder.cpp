@@ -7,22 +7,29 @@ sound_recorder_c::sound_recorder_c(openal_loopback_c& mixer_, const std::string&
 
 int64_t sound_recorder_c::samples_until(int64_t frame) const
 {
-    return frame * static_cast<int64_t>(wav->frequency) / fps;
+    return frame * static_cast<int64_t>(frequency) / fps;
 }
 
 bool sound_recorder_c::record(int64_t frame)
 {
-    if (!wav) {
+    if (channels == 0) {
         if (mixer.channels() == 0 || mixer.frequency() == 0)
             return true;
-        wav = std::make_unique<wav_writer_c>(path, mixer.channels(), mixer.frequency());
-        wav->write_silence(static_cast<uint32_t>(samples_until(frame)));
+        channels = mixer.channels();
+        frequency = mixer.frequency();
+        if (!path.empty()) {
+            wav = std::make_unique<wav_writer_c>(path, channels, frequency);
+            wav->write_silence(static_cast<uint32_t>(samples_until(frame)));
+        }
     }
     const auto count = static_cast<uint32_t>(samples_until(frame + 1) - samples_until(frame));
-    buffer.resize(static_cast<size_t>(count) * wav->channels);
+    buffer.resize(static_cast<size_t>(count) * channels);
     // A device of another format, or none any more, leaves silence in the file.
-    const bool same_format = mixer.channels() == wav->channels && mixer.frequency() == wav->frequency;
-    if (same_format && mixer.render(buffer.data(), count))
+    const bool same_format = mixer.channels() == channels && mixer.frequency() == frequency;
+    const bool mixed = same_format && mixer.render(buffer.data(), count);
+    if (!wav)
+        return true;
+    if (mixed)
         wav->write(buffer.data(), count);
     else
         wav->write_silence(count);

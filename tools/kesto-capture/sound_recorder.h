@@ -1,5 +1,7 @@
-// Mixes a captured demo's sound into a WAV, frame by frame: after frame k the mix of the time from
-// k / fps to (k + 1) / fps, the sample counts rounded so that they add up to the exact total.
+// Mixes a captured demo's sound frame by frame: after frame k the mix of the time from k / fps to
+// (k + 1) / fps, the sample counts rounded so that they add up to the exact total. The mix is always
+// made, so that music reaches its end and the demo ends at the same frame whatever is written; it
+// goes into a WAV when a file is named.
 #pragma once
 
 #include "platform/openal_platform.h"
@@ -11,13 +13,14 @@
 
 class sound_recorder_c {
 public:
+    // An empty `path` mixes into nothing.
     sound_recorder_c(openal_loopback_c& mixer, const std::string& path, int fps);
 
     // The mix that follows frame `frame`. The file takes the output format of the first sound object;
     // the time before it is silence. False when the file cannot be written.
     bool record(int64_t frame);
-    // Closes the file; false when it could not be written. `made` says whether there was any sound
-    // object to give the file its format: without one no file is made.
+    // Closes the file; false when it could not be written. `made` says whether a file was made: not
+    // without a name, nor without a sound object to give it its format.
     bool finish(bool& made);
 
 private:
@@ -27,6 +30,9 @@ private:
     openal_loopback_c& mixer;
     const std::string path;
     const int fps;
+    // The format of the first sound object; 0 channels before it.
+    uint16_t channels = 0;
+    uint32_t frequency = 0;
     std::unique_ptr<wav_writer_c> wav;
     std::vector<int16_t> buffer;
 };

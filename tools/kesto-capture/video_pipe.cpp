@@ -48,8 +48,15 @@ pid_t spawn_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& ar
         posix_spawn_file_actions_addclose(&actions, input);
         posix_spawn_file_actions_addclose(&actions, other_end);
     }
+    // ffmpeg gets a process group of its own: Ctrl-C on the terminal reaches only the capture, which
+    // then ends ffmpeg's input so that it finishes the file.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? child : -1;
 }

@@ -1,5 +1,6 @@
 // kesto-inspect: says what the engine makes of a file.
 #include "core/error.h"
+#include "platform/stop_signals.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cstdio>
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
 {
     // A fatal report is printed by the reporting layer as the process exits.
     set_fatal_handler([] { std::exit(1); });
+    // Nothing is written that would need finishing, so Ctrl-C and SIGTERM end the process at once
+    // (without this, SDL would take them and leave them unread).
+    const stop_signals_c signals(stop_signals_c::when_e::at_once);
     if (argc < 2)
         return usage();
     for (const inspect_command_c* c = inspect_command_c::first; c; c = c->next)

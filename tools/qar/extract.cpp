@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +100,7 @@ private:
 };
 
 void write_member(const directory_c& root, const char* destination, const std::string& member_name,
-                  const unsigned char* bytes, int32_t size)
+                  const std::function<void(llfile_c&)>& write)
 {
     const std::vector<std::string> parts = split_member_name(member_name);
     std::string shown = destination;
@@ -110,7 +111,7 @@ void write_member(const directory_c& root, const char* destination, const std::s
     }
     shown += "/" + parts.back();
     extracted_file_c out(below, parts.back(), shown);
-    out.write(bytes, size);
+    write(out);
     out.commit();
 }
 
@@ -137,11 +138,13 @@ int extract(const char* archive_name, const char* destination)
     progress_c progress("extracting", total);
     uint64_t done = 0;
     for (const qar_entry_s& member : members) {
-        int32_t size;
-        const member_bytes_t bytes = load_member(archive, member, size);
-        write_member(root, destination, member.name, bytes.get(), size);
-        done += member.size;
-        progress.update(done);
+        write_member(root, destination, member.name, [&](llfile_c& out) {
+            read_member_in_pieces(archive, archive_name, member, [&](const unsigned char* bytes, size_t count) {
+                out.write(bytes, static_cast<int64_t>(count));
+                done += count;
+                progress.update(done);
+            });
+        });
     }
     progress.clear();
     std::printf("extracted %zu members into %s\n", members.size(), destination);

@@ -1,6 +1,7 @@
 // qar list ARCHIVE: one line per directory entry, front to back: size, packed size, name.
 #include "fshell/qar.h"
 #include "tools/qar/commands.h"
+#include "tools/qar/members.h"
 
 #include <cstdio>
 
@@ -8,7 +9,8 @@ int list(const char* archive_name)
 {
     const qar_c archive(archive_name);
     archive.for_each_entry([](const qar_entry_s& entry) {
-        std::printf("%10u %10u %s\n", entry.size, entry.packed_size, entry.name);
+        // A hostile name's control characters never reach the terminal.
+        std::printf("%10u %10u %s\n", entry.size, entry.packed_size, printable_member_name(entry.name).c_str());
         return true;
     });
     return 0;

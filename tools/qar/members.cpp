@@ -3,7 +3,10 @@
 #include "core/error.h"
 #include "fshell/push_dir.h"
 
+#include <zlib.h>
+
 #include <unordered_set>
+#include <vector>
 
 const char* member_name_fault(const std::string& name)
 {
@@ -51,12 +54,88 @@ std::vector<qar_entry_s> reachable_entries(const qar_c& archive)
     return reachable;
 }
 
-member_bytes_t load_member(qar_c& archive, const qar_entry_s& member, int32_t& size)
+namespace {
+
+// Ends the inflate stream however the read ends, so that a fatal report leaks nothing.
+class inflater_c {
+public:
+    inflater_c() { started = inflateInit2(&stream, 15) == Z_OK; }
+    ~inflater_c()
+    {
+        if (started)
+            inflateEnd(&stream);
+    }
+    inflater_c(const inflater_c&) = delete;
+    inflater_c& operator=(const inflater_c&) = delete;
+
+    z_stream stream{};
+    bool started;
+};
+
+} // namespace
+
+void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_entry_s& member,
+                           const std::function<void(const unsigned char*, size_t)>& take)
 {
-    size = archive.size(member.name);
-    member_bytes_t bytes(static_cast<unsigned char*>(std::malloc(size ? size_t(size) : 1)));
-    if (!bytes)
+    // What the engine's reader refuses (a member too large for it to load) is refused here too.
+    archive.size(member.name);
+    illfile_c file(archive_name);
+    file.seek(member.offset, llfile_c::from_start);
+    std::vector<unsigned char> packed(member.packed_size < qar_chunk_size ? member.packed_size : qar_chunk_size);
+    uint32_t remaining = member.packed_size;
+    const auto read_packed = [&] {
+        const uint32_t step = remaining < qar_chunk_size ? remaining : qar_chunk_size;
+        file.read(packed.data(), step);
+        remaining -= step;
+        return step;
+    };
+    if (member.packed_size == member.size) {
+        while (remaining > 0) {
+            const uint32_t step = read_packed();
+            take(packed.data(), step);
+        }
+        return;
+    }
+
+    inflater_c inflater;
+    if (!inflater.started)
         fatal("QAR", member.name, "Out of memory!");
-    archive.read(member.name, bytes.get(), size);
-    return bytes;
+    z_stream& stream = inflater.stream;
+    std::vector<unsigned char> out(qar_chunk_size);
+    for (int result = Z_OK; result != Z_STREAM_END;) {
+        if (stream.avail_in == 0) {
+            if (remaining == 0)
+                fatal("QAR", archive_name, "Invalid archive!");
+            stream.avail_in = read_packed();
+            stream.next_in = packed.data();
+        }
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_MEM_ERROR)
+            fatal("QAR", member.name, "Out of memory!");
+        const bool stuck = result == Z_BUF_ERROR && stream.avail_in > 0;
+        if ((result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) || stuck ||
+            stream.total_out > member.size)
+            fatal("QAR", archive_name, "Invalid archive!");
+        const size_t produced = out.size() - stream.avail_out;
+        if (produced > 0)
+            take(out.data(), produced);
+    }
+    if (stream.total_in != member.packed_size || stream.total_out != member.size)
+        fatal("QAR", archive_name, "Invalid archive!");
+}
+
+std::string printable_member_name(const char* name)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char* c = name; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7f)
+            shown += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+        else
+            shown += *c;
+    }
+    return shown;
 }

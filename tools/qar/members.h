@@ -1,11 +1,11 @@
 // Members as the commands see them: which names are safe to unpack, which entries a lookup can
-// reach, and a member's bytes loaded as the engine loads a file.
+// reach, and a member's bytes read in bounded pieces.
 #pragma once
 
 #include "fshell/qar.h"
 
-#include <cstdlib>
-#include <memory>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +22,12 @@ std::vector<std::string> split_member_name(const std::string& name);
 // of a name already seen is skipped with a warning, as the engine would never read it.
 std::vector<qar_entry_s> reachable_entries(const qar_c& archive);
 
-struct free_bytes_s {
-    void operator()(void* p) const { std::free(p); }
-};
-using member_bytes_t = std::unique_ptr<unsigned char, free_bytes_s>;
+// The member's bytes handed to `take` front to back, in pieces of at most qar_chunk_size: the
+// engine's reader is asked the size first (so that what it refuses is refused here too), then the
+// bytes are read from the archive file and inflated a piece at a time, so that no member, however
+// large, is ever held whole. The stream must end exactly at the member's packed and unpacked sizes.
+void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_entry_s& member,
+                           const std::function<void(const unsigned char*, size_t)>& take);
 
-// The member's size asked first, then the whole member read into one buffer of that size.
-member_bytes_t load_member(qar_c& archive, const qar_entry_s& member, int32_t& size);
+// The name as a terminal may show it: control characters as \xHH.
+std::string printable_member_name(const char* name);

@@ -51,8 +51,8 @@ png_header_s scan_png(const std::string& bytes)
 decoded_s png_decodes_to(png_header_s h, int32_t r)
 {
     const int32_t m = std::abs(r);
-    // A grey picture of fewer than 8 bits with a transparent level expands to grey + alpha.
-    if (h.colour_type == 0 && h.bit_depth < 8 && h.has_transparency)
+    // A grey picture with a transparent level expands to grey + alpha, at every bit depth.
+    if (h.colour_type == 0 && h.has_transparency)
         h.colour_type = 4;
     switch (h.colour_type) {
     case 0:
@@ -181,6 +181,8 @@ std::vector<fs::path> png_files()
     std::vector<fs::path> files = files_in(shared_test_data("png"), ".png");
     files.push_back(test_data("image/interlaced-rgba16.png"));
     files.push_back(test_data("image/grey2-transparent.png"));
+    files.push_back(test_data("image/grey8-transparent.png"));
+    files.push_back(test_data("image/grey16-transparent.png"));
     return files;
 }
 
@@ -191,7 +193,7 @@ TEST(image_read, png_matches_imagemagick_at_every_depth)
     if (!have_program("convert") || !have_program("identify"))
         GTEST_SKIP() << "ImageMagick (convert, identify) is not installed";
     if (!have_shared_test_data())
-        std::puts("shared test data absent: only our own fixtures are checked");
+        std::puts("without the shared test data only our own fixtures are checked");
     for (const fs::path& file : png_files()) {
         const std::optional<reference_picture_s> ref = imagemagick_rgba(file);
         ASSERT_TRUE(ref) << "ImageMagick cannot decode " << file;
@@ -226,8 +228,9 @@ TEST(image_read, jpeg_matches_djpeg_at_every_depth)
 
 TEST(image_read, libjpeg_refusal_is_reported_with_its_own_text_and_the_file_name)
 {
-    if (!have_shared_test_data() || !have_program("djpeg"))
-        GTEST_SKIP() << "needs ../shared/testdata and djpeg";
+    SKIP_WITHOUT_SHARED_TEST_DATA();
+    if (!have_program("djpeg"))
+        GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
     const fs::path file = shared_test_data("jpeg/monkey12.jpg");
     const std::string text = djpeg_error(file);
     ASSERT_FALSE(text.empty());
