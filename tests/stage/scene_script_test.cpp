@@ -217,9 +217,9 @@ TEST_F(scene_script, a_removed_item_leaves_no_link_or_curve_behind)
                       "ObjectParent Boat Ship\nCameraTarget Cam Ship\nLightParent Lamp Ship\n");
     object_c* ship = s.objects.first();
     auto* clock = new animation_c("Clock");
-    clock->time_functions.append(new envelope_c(2, &ship->dissolve, 1));
-    clock->time_functions.append(new envelope_c(2, ship->channels(), 9));
-    clock->time_functions.append(new envelope_c(2, &s.lights.first()->intensity, 1));
+    clock->time_functions.append(envelope_c::create(2, &ship->dissolve, 1).release());
+    clock->time_functions.append(envelope_c::create(2, ship->channels(), 9).release());
+    clock->time_functions.append(envelope_c::create(2, &s.lights.first()->intensity, 1).release());
     s.animations.append(clock);
     load_more("RemoveObject Ship\n");
     EXPECT_EQ(s.objects.first()->parent, nullptr);
