@@ -4,7 +4,7 @@
 #include "stage/audio_env.h"
 #include "tests/audio/fake_audio.h"
 #include "tests/audio/loopback_fixture.h"
-#include "tests/audio/wav_bytes.h"
+#include "tests/stage/sine_wav.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A 16-bit mono 1 kHz sine at half scale, `frames` long.
-std::string sine_wav(uint32_t rate, uint32_t frames)
-{
-    std::string samples;
-    for (uint32_t i = 0; i < frames; ++i)
-        samples += le16(static_cast<uint16_t>(static_cast<int16_t>(16384 * std::sin(2 * M_PI * 1000.0 * i / rate))));
-    return pcm_wav(1, rate, 16, samples);
-}
 
 // A scene built in place: the camera Cam at the origin looking along +z, and the objects the tests name.
 struct test_scene_s {
