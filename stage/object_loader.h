@@ -7,22 +7,31 @@
 #include "scene/object_loader.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ifsfile_c;
 class object_c;
 class renderer_c;
 class scene_c;
 
-// The chain as the readers below the stage see it.
+// One load and everything it reads in turn. It knows the scene files being read, so that a file
+// that comes back into itself is refused instead of nesting without end.
 class stage_loader_c : public object_loader_i {
 public:
+    // A file no loader recognises is the fatal "Unknown file format!" naming it.
     std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer) override;
+    // A file that is no scene format is the fatal "Unknown file format!" naming it.
+    void include(scene_c& scene, const char* file, renderer_c& renderer) override;
+    // A new scene named `name` read from the opened file and finished; none when no scene format fits.
+    std::unique_ptr<scene_c> load_scene_object(const char* name, const ifsfile_c& file, renderer_c& renderer);
+
+private:
+    bool read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer);
+
+    std::vector<std::string> open_scenes;  // full names, outermost first
 };
 
-// Loads `file` into `scene`, then finishes the scene's load. A file that is no scene format is the
-// fatal "Unknown file format!" naming it.
+// One load from the top: a loader of its own for each.
 void include(scene_c& scene, const char* file, renderer_c& renderer);
-// A new scene named `name` read from the opened file and finished; none when no scene format fits.
-std::unique_ptr<scene_c> load_scene_object(const char* name, const ifsfile_c& file, renderer_c& renderer);
-// A new object named `name` from `file`; a file no loader recognises is the fatal "Unknown file format!".
 std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer);
