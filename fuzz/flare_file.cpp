@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_access.h"
 #include "fshell/fsfile.h"
+#include "render/static_map.h"
 #include "scene/sprite_file.h"
 
 #include <algorithm>
