@@ -18,13 +18,15 @@
 #include "render/fps_counter_object.h"
 #include "render/gl_display_config.h"
 #include "render/gl_renderer_object.h"
+#include "stage/scene_object.h"
 
 #include <array>
 #include <memory>
 
 namespace {
 
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
+const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
+                                                   {"SCENE", make_scene_object}};
 const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
 
 // What the main window does when it is created and destroyed and in each frame: it owns the demo.

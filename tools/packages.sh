@@ -24,6 +24,7 @@ ensure_packages() {
 #   libjpeg-turbo-progs  djpeg, their reference JPEG decoder
 #   lame               encodes the show's music at build time
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
+#   libassimp-dev      kesto-convert and the benchmarks read models through the Open Asset Import Library
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
@@ -33,4 +34,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg
+    libassimp-dev
 )

@@ -1,5 +1,6 @@
 // kesto-capture as its users run it: the frames it writes, read back with libpng, its notes and its
 // exit codes.
+#include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
@@ -24,6 +25,12 @@ struct picture_s {
     int height = 0;
     std::vector<unsigned char> rgb;
 
+    // The colour of the pixel at (x, y) from the top left.
+    std::vector<int> at(int x, int y) const
+    {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
     // Every pixel of the picture is this colour.
     bool all(int r, int g, int b) const
     {
@@ -112,6 +119,27 @@ TEST_F(kesto_capture, frames_show_a_flash_at_its_peak_and_a_blend_at_its_end_exa
     EXPECT_TRUE(frame("OUT", 10).all(255, 51, 153));
     EXPECT_TRUE(frame("OUT", 26).all(51, 255, 0));
     EXPECT_NE(err().find("27 frame(s) at 10 fps"), std::string::npos) << err();
+}
+
+TEST_F(kesto_capture, a_played_scene_shows_its_red_cube_in_the_middle_and_the_clear_colour_around_it)
+{
+    scratch.write("show/scenes/cube.lwo", red_cube_lwo());
+    scratch.write("show/scenes/red.scn", "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Cube cube.lwo\n");
+    scratch.write("show/show.dem", "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Red SCENE scenes/red.scn\n"
+                                   "Renderer.Red.AddEvent Play PLAY\nWaitFor 10\n");
+    ASSERT_EQ(capture({"--size", "64x48", "--fps", "10", "--seconds", "2", "--frames", "OUT", "show", "show.dem"}), 0)
+        << err();
+    ASSERT_EQ(frame_count("OUT"), 20);
+    const std::vector<int> red = {255, 0, 0};
+    const std::vector<int> black = {0, 0, 0};
+    for (int k : {0, 19}) {
+        const picture_s picture = frame("OUT", k);
+        ASSERT_EQ(picture.width, 64);
+        EXPECT_EQ(picture.at(32, 24), red) << k;
+        EXPECT_EQ(picture.at(28, 20), red) << k;
+        for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}})
+            EXPECT_EQ(picture.at(x, y), black) << k << ": " << x << ", " << y;
+    }
 }
 
 TEST_F(kesto_capture, seconds_cap_the_frames_and_an_unsized_renderer_takes_the_desktop)

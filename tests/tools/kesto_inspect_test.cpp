@@ -1,4 +1,5 @@
 #include "tests/support/child_process.h"
+#include "tests/stage/red_cube_lwo.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,42 @@ TEST(kesto_inspect_dump, sigint_and_sigterm_end_it_with_their_exit_codes)
         tool.send(signal);
         EXPECT_EQ(tool.wait(10.0), 128 + signal) << read_whole_file(scratch.path() / "stderr");
     }
+}
+
+TEST(kesto_inspect_object, prints_what_the_object_loader_made_of_a_file)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/scenes/cube.lwo", red_cube_lwo());
+    scratch.write("show/scenes/red.scn", "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Cube cube.lwo\n"
+                                         "AddLight Sun DISTANT\n");
+    scratch.write("show/notes.txt", "Just some words\n");
+    const std::string show = "'" + (scratch.path() / "show").string() + "'";
+    const std::string archive = "'" + (scratch.path() / "show.qar").string() + "'";
+    ASSERT_EQ(std::system((std::string(KESTO_BINARY_DIR) + "/qar pack " + show + " " + archive + " >/dev/null").c_str()), 0);
+
+    for (const std::string& source : {show, archive}) {
+        run_s run = inspect(scratch, "object " + source + " scenes/red.scn");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("SCENE \"scenes/red.scn\" (1 kb)\nPosition: 0, 0, 0\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
+                                "Minimum Corner: -1, -1, -1\nMaximum Corner: 1, 1, 1\nCenter: 0, 0, 0\nExtent: 2x2x2\n"
+                                "Objects: 1\nPoints: 8\nFaces: 12\nMaterials: 1\nLights: 1\nCameras: 1\n\nMESH \"Cube\"",
+                                0),
+                  0u)
+            << run.out;
+        EXPECT_NE(run.out.find("\n\nLIGHT \"Sun\" (Distant)\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\n\nCAMERA \"Cam\"\nZoom: 3.2\nPosition: 0, 0, -10\n"), std::string::npos) << run.out;
+
+        run = inspect(scratch, "object " + source + " scenes/cube.lwo");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("MESH \"scenes/cube.lwo\"", 0), 0u) << run.out;
+
+        run = inspect(scratch, "object " + source + " notes.txt");
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "\n*** Z3N Error [notes.txt]: Unknown file format!\n");
+    }
+    const run_s run = inspect(scratch, "object " + show);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "usage: kesto-inspect object SOURCE FILE\n");
 }

@@ -10,6 +10,7 @@
 #include "platform/stop_signals.h"
 #include "render/fps_counter_object.h"
 #include "render/gl_renderer_object.h"
+#include "stage/scene_object.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
+const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
+                                                   {"SCENE", make_scene_object}};
 const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
 
 // A whole positive number no larger than `most`; false for anything else.

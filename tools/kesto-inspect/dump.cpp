@@ -10,6 +10,7 @@
 #include "platform/sdl_video.h"
 #include "render/fps_counter_object.h"
 #include "render/gl_renderer_object.h"
+#include "stage/scene_object.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cstdio>
@@ -20,7 +21,8 @@ namespace {
 
 constexpr const char* usage_text = "SOURCE SCRIPT";
 
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
+const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
+                                                   {"SCENE", make_scene_object}};
 const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
 
 int run(int argc, char** argv)

@@ -1,0 +1,43 @@
+// kesto-inspect object SOURCE FILE: loads FILE from SOURCE through the object loader chain, as a scene
+// script's "LoadObject" does, with the pictures in the texture cache of a renderer on an offscreen
+// surface, and prints the info dump of what it made.
+#include "fshell/source.h"
+#include "platform/offscreen_window.h"
+#include "platform/sdl_video.h"
+#include "render/windowed_gl_renderer.h"
+#include "scene/object.h"
+#include "stage/object_loader.h"
+#include "tools/kesto-inspect/inspect_command.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr const char* usage_text = "SOURCE FILE";
+
+int run(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kesto-inspect object %s\n", usage_text);
+        return 2;
+    }
+    // SDL's video stays up until the process ends, as the GL driver's own allocations need.
+    static const sdl_video_c* const video = new sdl_video_c("offscreen");
+    if (!video->ok()) {
+        std::fprintf(stderr, "kesto-inspect: SDL's offscreen video driver cannot start\n");
+        return 1;
+    }
+    const source_c source(argv[0]);
+    offscreen_window_c window(640, 480);
+    windowed_gl_renderer_c renderer(&window, render_config_c{}, 0, 24, 0);
+    // The object goes before the renderer, which frees the textures it holds.
+    const std::unique_ptr<object_c> object = load_object(argv[1], argv[1], renderer);
+    object->dump_info(std::cout);
+    return 0;
+}
+
+const inspect_command_c command("object", usage_text, run);
+
+} // namespace
