@@ -13,10 +13,18 @@ class object_c;
 class renderer_c;
 class scene_c;
 
-// The chain as the readers below the stage see it.
+// The chain as the readers below the stage see it. It knows how deep it is nested in object files
+// that load objects, so that a file that loads itself, directly or through others, ends in a report
+// instead of exhausting the stack.
 class stage_loader_c : public object_loader_i {
 public:
+    static constexpr int max_depth = 32;
+
+    explicit stage_loader_c(int depth_ = 0) : depth(depth_) {}
+    // Past `max_depth` nested loads, the fatal "Objects nested too deeply!" naming the file.
     std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer) override;
+
+    const int depth;
 };
 
 // Loads `file` into `scene`, then finishes the scene's load. A file that is no scene format is the

@@ -217,9 +217,9 @@ TEST_F(scene_script, a_removed_item_leaves_no_link_or_curve_behind)
                       "ObjectParent Boat Ship\nCameraTarget Cam Ship\nLightParent Lamp Ship\n");
     object_c* ship = s.objects.first();
     auto* clock = new animation_c("Clock");
-    clock->time_functions.append(new envelope_c(2, &ship->dissolve, 1));
-    clock->time_functions.append(new envelope_c(2, ship->channels(), 9));
-    clock->time_functions.append(new envelope_c(2, &s.lights.first()->intensity, 1));
+    clock->time_functions.append(envelope_c::create(2, &ship->dissolve, 1).release());
+    clock->time_functions.append(envelope_c::create(2, ship->channels(), 9).release());
+    clock->time_functions.append(envelope_c::create(2, &s.lights.first()->intensity, 1).release());
     s.animations.append(clock);
     load_more("RemoveObject Ship\n");
     EXPECT_EQ(s.objects.first()->parent, nullptr);
@@ -245,7 +245,7 @@ TEST_F(scene_script, what_cannot_be_done_is_reported)
         {"CameraTarget NoCam NoItem\n", "NoItem", "Cannot find item!"},  // the item is looked up first
         {"LoadObject Ship cube.lwo\nObjectParent Ship Ghost\n", "Ghost", "Cannot find item!"},
         {"RemovePostProcess Fade\n", "Fade", "Cannot find item!"},
-        {"AddPreProcess Fade FADE TIME=1\n", "FADE", "Unknown process!"},
+        {"AddPreProcess Glow GLOW TIME=1\n", "GLOW", "Unknown process!"},
         {"IncludeScene notes.txt\n", "notes.txt", "Unknown file format!"},
         {"IncludeScene lower.scn\n", "lower.scn", "Unknown file format!"},
         {"LoadObject Thing notes.txt\n", "notes.txt", "Unknown file format!"},
