@@ -8,6 +8,7 @@
 #include "platform/sdl_video.h"
 #include "render/gl.h"
 #include "render/image/image.h"
+#include "render/static_map.h"
 #include "render/windowed_gl_renderer.h"
 #include "scene/camera.h"
 #include "scene/emitter.h"
@@ -123,7 +124,7 @@ void emitter_frame(benchmark::State& state)
 void plain_ballistic_positions(benchmark::State& state)
 {
     fixture_s& f = fixture();
-    std::vector<vec3_c> positions(size_t(particles));
+    std::vector<vec3_c> positions(static_cast<size_t>(particles));
     float time = f.time;
     for (auto _ : state) {
         time += float(frame_seconds);
@@ -149,6 +150,20 @@ void grid_frame(benchmark::State& state)
     }
 }
 
+// The grids' work without their drawing: the colour maps are taken away for the run.
+void grid_cast_and_map(benchmark::State& state)
+{
+    fixture_s& f = fixture();
+    std::vector<std::unique_ptr<map_c>> maps;
+    for (auto& grid : f.grids)
+        maps.push_back(std::move(grid->primitive->material.color_map));
+    for (auto _ : state)
+        for (auto& grid : f.grids)
+            grid->apply(*f.renderer, f.scene, f.camera, 0.0f);
+    for (size_t i = 0; i < maps.size(); ++i)
+        f.grids[i]->primitive->material.color_map = std::move(maps[i]);
+}
+
 // The same rays cast at the same primitives, nothing else.
 void plain_ray_casts(benchmark::State& state)
 {
@@ -167,6 +182,7 @@ void plain_ray_casts(benchmark::State& state)
 BENCHMARK(emitter_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(plain_ballistic_positions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(grid_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(grid_cast_and_map)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(plain_ray_casts)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -191,6 +207,8 @@ int main(int argc, char** argv)
           "a plain loop of their ballistic positions");
     print("grid_frame", "plain_ray_casts",
           "64x48 grids over two spheres and a plane, cast, mapped and drawn at 640x480",
+          "the same rays cast alone");
+    print("grid_cast_and_map", "plain_ray_casts", "the same grids cast and mapped, not drawn",
           "the same rays cast alone");
     benchmark::Shutdown();
     return 0;
