@@ -1,9 +1,13 @@
 #include "stage/object_loader.h"
 
+#include "assets/import_3ds.h"
 #include "assets/import_lwo.h"
+#include "assets/import_target.h"
 #include "assets/mesh.h"
+#include "assets/studio_reader.h"
 #include "core/error.h"
 #include "fshell/fsfile.h"
+#include "render/static_map.h"
 #include "scene/emitter.h"
 #include "scene/scene.h"
 #include "stage/scene_script.h"
@@ -14,14 +18,54 @@ namespace {
 using scene_reader_t = bool (*)(scene_c& scene, const ifsfile_c& file, renderer_c& renderer,
                                 object_loader_i& loader);
 
-// In the order they are tried. The 3D Studio and LightWave scene readers come before the script.
-const scene_reader_t scene_readers[] = {read_scene_script};
+// What the importers build goes straight into the scene being loaded.
+class scene_target_c : public import_target_i {
+public:
+    explicit scene_target_c(scene_c& scene_) : scene(scene_) {}
+    void add_object(std::unique_ptr<object_c> object) override { scene.objects.append(object.release()); }
+    void add_light(std::unique_ptr<light_c> light) override { scene.lights.append(light.release()); }
+    // The lens flare object is not in the engine yet: the flare is left out and its texture given back.
+    void add_light_flare(const char*, light_c&, std::unique_ptr<static_map_c>, float) override {}
+    int32_t flare_size() const override { return scene.flare_size; }
 
-bool read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, int depth)
+private:
+    scene_c& scene;
+};
+
+bool read_3ds(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i&)
 {
-    stage_loader_c loader(depth);
+    if (!is_3ds_file(file.data, static_cast<size_t>(file.size)))
+        return false;
+    scene_target_c target(scene);
+    import_3ds_c(file.name.c_str(), &renderer, target).read(file.data, static_cast<size_t>(file.size));
+    return true;
+}
+
+// In the order they are tried. The LightWave scene reader comes between these two.
+const scene_reader_t scene_readers[] = {read_3ds, read_scene_script};
+
+// Keeps a file's name on a list of files being read while it is read.
+class open_scene_c {
+public:
+    open_scene_c(std::vector<std::string>& list_, const std::string& name) : list(list_) { list.push_back(name); }
+    ~open_scene_c() { list.pop_back(); }
+    open_scene_c(const open_scene_c&) = delete;
+    open_scene_c& operator=(const open_scene_c&) = delete;
+
+private:
+    std::vector<std::string>& list;
+};
+
+} // namespace
+
+bool stage_loader_c::read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer)
+{
+    for (const std::string& open : open_scenes)
+        if (equal_nocase(open.c_str(), file.name.c_str()))
+            fatal("Z3N", file.name.c_str(), "Scene file includes itself!");
+    const open_scene_c reading(open_scenes, file.name);
     for (const scene_reader_t reader : scene_readers) {
-        if (reader(scene, file, renderer, loader)) {
+        if (reader(scene, file, renderer, *this)) {
             scene.finish_load();
             return true;
         }
@@ -29,52 +73,48 @@ bool read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, int
     return false;
 }
 
-std::unique_ptr<scene_c> load_scene_at(const char* name, const ifsfile_c& file, renderer_c& renderer, int depth)
+void stage_loader_c::include(scene_c& scene, const char* file_name, renderer_c& renderer)
+{
+    const ifsfile_c file(file_name);
+    if (!read_scene(scene, file, renderer))
+        fatal("Z3N", file_name, "Unknown file format!");
+}
+
+std::unique_ptr<scene_c> stage_loader_c::load_scene_object(const char* name, const ifsfile_c& file,
+                                                           renderer_c& renderer)
 {
     auto scene = std::make_unique<scene_c>(name);
-    if (!read_scene(*scene, file, renderer, depth))
+    if (!read_scene(*scene, file, renderer))
         return nullptr;
     return scene;
 }
 
-// The chain at `depth` nested loads: the loaders of what this file names are one deeper.
-std::unique_ptr<object_c> load_object_at(const char* name, const char* file_name, renderer_c& renderer, int depth)
+std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const char* file_name, renderer_c& renderer)
 {
     const ifsfile_c file(file_name);
-    if (std::unique_ptr<mesh_c> mesh = import_lwo_c::load(name, file_name, file.data,
-                                                          static_cast<size_t>(file.size), &renderer))
+    if (std::unique_ptr<mesh_c> mesh =
+            import_lwo_c::load(name, file_name, file.data, static_cast<size_t>(file.size), &renderer))
         return mesh;
-    if (std::unique_ptr<scene_c> scene = load_scene_at(name, file, renderer, depth))
+    if (std::unique_ptr<scene_c> scene = load_scene_object(name, file, renderer))
         return scene;
     // Sprite and flare files are tried here, before emitters, once their readers are in the engine.
-    stage_loader_c loader(depth);
-    if (std::unique_ptr<emitter_c> emitter = load_emitter(name, file, renderer, loader))
+    for (const std::string& open : open_emitters)
+        if (equal_nocase(open.c_str(), file.name.c_str()))
+            fatal("Z3N", file.name.c_str(), "Emitter file loads itself!");
+    const open_scene_c reading(open_emitters, file.name);
+    if (std::unique_ptr<emitter_c> emitter = load_emitter(name, file, renderer, *this))
         return emitter;
     fatal("Z3N", file_name, "Unknown file format!");
 }
 
-} // namespace
-
-std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const char* file, renderer_c& renderer)
+void include(scene_c& scene, const char* file, renderer_c& renderer)
 {
-    if (depth >= max_depth)
-        fatal("Z3N", file, "Objects nested too deeply!");
-    return load_object_at(name, file, renderer, depth + 1);
+    stage_loader_c loader;
+    loader.include(scene, file, renderer);
 }
 
-void include(scene_c& scene, const char* file_name, renderer_c& renderer)
+std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer)
 {
-    const ifsfile_c file(file_name);
-    if (!read_scene(scene, file, renderer, 0))
-        fatal("Z3N", file_name, "Unknown file format!");
-}
-
-std::unique_ptr<scene_c> load_scene_object(const char* name, const ifsfile_c& file, renderer_c& renderer)
-{
-    return load_scene_at(name, file, renderer, 0);
-}
-
-std::unique_ptr<object_c> load_object(const char* name, const char* file_name, renderer_c& renderer)
-{
-    return load_object_at(name, file_name, renderer, 0);
+    stage_loader_c loader;
+    return loader.load_object(name, file, renderer);
 }

@@ -7,30 +7,32 @@
 #include "scene/object_loader.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ifsfile_c;
 class object_c;
 class renderer_c;
 class scene_c;
 
-// The chain as the readers below the stage see it. It knows how deep it is nested in object files
-// that load objects, so that a file that loads itself, directly or through others, ends in a report
-// instead of exhausting the stack.
+// One load and everything it reads in turn. It knows the scene and emitter files being read, so that a file
+// that comes back into itself is refused instead of nesting without end.
 class stage_loader_c : public object_loader_i {
 public:
-    static constexpr int max_depth = 32;
-
-    explicit stage_loader_c(int depth_ = 0) : depth(depth_) {}
-    // Past `max_depth` nested loads, the fatal "Objects nested too deeply!" naming the file.
+    // A file no loader recognises is the fatal "Unknown file format!" naming it.
     std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer) override;
+    // A file that is no scene format is the fatal "Unknown file format!" naming it.
+    void include(scene_c& scene, const char* file, renderer_c& renderer) override;
+    // A new scene named `name` read from the opened file and finished; none when no scene format fits.
+    std::unique_ptr<scene_c> load_scene_object(const char* name, const ifsfile_c& file, renderer_c& renderer);
 
-    const int depth;
+private:
+    bool read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer);
+
+    std::vector<std::string> open_scenes;    // full names, outermost first
+    std::vector<std::string> open_emitters;  // the same for emitter files, while their particle object loads
 };
 
-// Loads `file` into `scene`, then finishes the scene's load. A file that is no scene format is the
-// fatal "Unknown file format!" naming it.
+// One load from the top: a loader of its own for each.
 void include(scene_c& scene, const char* file, renderer_c& renderer);
-// A new scene named `name` read from the opened file and finished; none when no scene format fits.
-std::unique_ptr<scene_c> load_scene_object(const char* name, const ifsfile_c& file, renderer_c& renderer);
-// A new object named `name` from `file`; a file no loader recognises is the fatal "Unknown file format!".
 std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer);

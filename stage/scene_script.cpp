@@ -9,7 +9,7 @@
 #include "render/static_map.h"
 #include "scene/envelope.h"
 #include "scene/scene.h"
-#include "stage/object_loader.h"
+#include "scene/object_loader.h"
 #include "stage/scene_processes.h"
 
 #include <cstring>
@@ -185,7 +185,7 @@ struct command_s {
 };
 
 const command_s commands[] = {
-    {"IncludeScene", [](reader_s& r) { include(r.scene, r.params.get_string(1), r.renderer); }},
+    {"IncludeScene", [](reader_s& r) { r.loader.include(r.scene, r.params.get_string(1), r.renderer); }},
     {"GlobalReflectionMap",
      [](reader_s& r) {
          const float seam = r.params.get_float("SEAM_ANGLE", "SEAM", 0.0f);

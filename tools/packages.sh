@@ -34,5 +34,4 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg
-    libassimp-dev
 )

@@ -101,7 +101,7 @@ TEST_F(emitter, reports_name_the_file)
     scratch.write("bad.emt", "Emitter\nParticles 3\n");
     EXPECT_FATAL(load_object("Bad", "bad.emt", renderer), "Z3N", "bad.emt", "Unknown file format!");
     scratch.write("bad.emt", "EMITTER\nParticles 3\nParticleObject bad.emt\n");
-    EXPECT_FATAL(load_object("Bad", "bad.emt", renderer), "Z3N", "bad.emt", "Objects nested too deeply!");
+    EXPECT_FATAL(load_object("Bad", "bad.emt", renderer), "Z3N", "bad.emt", "Emitter file loads itself!");
 }
 
 TEST_F(emitter, lifetimes_of_nothing_make_no_particles_and_a_warning)

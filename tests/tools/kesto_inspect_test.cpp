@@ -1,5 +1,5 @@
-#include "tests/support/child_process.h"
 #include "tests/stage/red_cube_lwo.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
