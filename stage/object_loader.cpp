@@ -8,7 +8,11 @@
 #include "core/error.h"
 #include "fshell/fsfile.h"
 #include "render/static_map.h"
+#include "scene/emitter.h"
+#include "scene/flare.h"
 #include "scene/scene.h"
+#include "scene/sprite.h"
+#include "scene/sprite_file.h"
 #include "stage/scene_script.h"
 
 namespace {
@@ -23,8 +27,16 @@ public:
     explicit scene_target_c(scene_c& scene_) : scene(scene_) {}
     void add_object(std::unique_ptr<object_c> object) override { scene.objects.append(object.release()); }
     void add_light(std::unique_ptr<light_c> light) override { scene.lights.append(light.release()); }
-    // The lens flare object is not in the engine yet: the flare is left out and its texture given back.
-    void add_light_flare(const char*, light_c&, std::unique_ptr<static_map_c>, float) override {}
+    void add_light_flare(const char* name, light_c& light, std::unique_ptr<static_map_c> texture,
+                         float intensity) override
+    {
+        auto flare = std::make_unique<flare_c>(name);
+        flare->parent = &light;
+        flare->map = std::move(texture);
+        flare->intensity = intensity;
+        flare->flags |= flare_fade_with_distance | flare_glow_behind_objects;
+        scene.objects.append(flare.release());
+    }
     int32_t flare_size() const override { return scene.flare_size; }
 
 private:
@@ -40,7 +52,7 @@ bool read_3ds(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, objec
     return true;
 }
 
-// In the order they are tried. The LightWave scene reader comes between these two.
+// In the order they are tried.
 const scene_reader_t scene_readers[] = {read_3ds, read_scene_script};
 
 // Keeps a file's name on the list of scene files being read while it is read.
@@ -53,6 +65,18 @@ public:
 
 private:
     std::vector<std::string>& list;
+};
+
+// Counts one object load under way for as long as it lasts.
+class nested_load_c {
+public:
+    explicit nested_load_c(int& depth_) : depth(depth_) { ++depth; }
+    ~nested_load_c() { --depth; }
+    nested_load_c(const nested_load_c&) = delete;
+    nested_load_c& operator=(const nested_load_c&) = delete;
+
+private:
+    int& depth;
 };
 
 } // namespace
@@ -90,13 +114,21 @@ std::unique_ptr<scene_c> stage_loader_c::load_scene_object(const char* name, con
 
 std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const char* file_name, renderer_c& renderer)
 {
+    if (depth >= max_depth)
+        fatal("Z3N", file_name, "Objects nested too deeply!");
+    const nested_load_c nested(depth);
     const ifsfile_c file(file_name);
     if (std::unique_ptr<mesh_c> mesh =
             import_lwo_c::load(name, file_name, file.data, static_cast<size_t>(file.size), &renderer))
         return mesh;
     if (std::unique_ptr<scene_c> scene = load_scene_object(name, file, renderer))
         return scene;
-    // Sprite, flare and emitter files are tried here once their readers are in the engine.
+    if (std::unique_ptr<sprite_c> sprite = read_sprite_file(name, file, renderer))
+        return sprite;
+    if (std::unique_ptr<flare_c> flare = read_flare_file(name, file, renderer))
+        return flare;
+    if (std::unique_ptr<emitter_c> emitter = load_emitter(name, file, renderer, *this))
+        return emitter;
     fatal("Z3N", file_name, "Unknown file format!");
 }
 

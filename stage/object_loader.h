@@ -1,7 +1,6 @@
 // The object loader chain: a file is opened once and offered to the readers in a fixed order, each
 // recognising its own kind by content. Objects: LightWave object, then the scene formats (a nested
 // scene), then sprite, flare and emitter files. Scenes: 3D Studio, LightWave scene, scene script.
-// A format whose reader is not in the engine yet is skipped.
 #pragma once
 
 #include "scene/object_loader.h"
@@ -16,10 +15,15 @@ class renderer_c;
 class scene_c;
 
 // One load and everything it reads in turn. It knows the scene files being read, so that a file
-// that comes back into itself is refused instead of nesting without end.
+// that comes back into itself is refused instead of nesting without end, and how deep it is nested
+// in object files that load objects, so that an object file that loads itself, directly or through
+// others, ends in a report instead of exhausting the stack.
 class stage_loader_c : public object_loader_i {
 public:
-    // A file no loader recognises is the fatal "Unknown file format!" naming it.
+    static constexpr int max_depth = 32;
+
+    // A file no loader recognises is the fatal "Unknown file format!" naming it; past `max_depth`
+    // nested loads, the fatal "Objects nested too deeply!" naming the file.
     std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer) override;
     // A file that is no scene format is the fatal "Unknown file format!" naming it.
     void include(scene_c& scene, const char* file, renderer_c& renderer) override;
@@ -30,6 +34,7 @@ private:
     bool read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer);
 
     std::vector<std::string> open_scenes;  // full names, outermost first
+    int depth = 0;                         // object loads under way
 };
 
 // One load from the top: a loader of its own for each.
