@@ -4,6 +4,7 @@
 #include "fshell/push_dir.h"
 #include "fshell/source.h"
 #include "scene/envelope.h"
+#include "scene/flare.h"
 #include "scene/scene.h"
 #include "stage/object_loader.h"
 #include "tests/assets/recording_renderer.h"
@@ -244,17 +245,26 @@ TEST_F(scene_script, three_d_studio_files_are_included_or_loaded_as_a_scene)
                   file(object("Tri", mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + faces({{0, 1, 2, 0}}))) +
                        object("Lamp", light(1, 2, 3, byte_color(0x0011, 255, 255, 255)))));
     scene_c& s = load("IncludeScene models/tri.3ds\nLoadObject Model models/tri.3ds\nObjectPosition Tri {0 0 5}\n");
-    ASSERT_EQ(s.objects.count(), 2);
+    // The white light's lens flare follows the mesh, on the light.
+    ASSERT_EQ(s.objects.count(), 3);
     EXPECT_STREQ(s.objects.first()->name.c_str(), "Tri");
     EXPECT_EQ(s.objects.first()->position, (vec3_c{0, 0, 5}));
     EXPECT_EQ(s.lights.count(), 1);
+    auto* flare = dynamic_cast<flare_c*>(s.objects.first()->next());
+    ASSERT_NE(flare, nullptr);
+    EXPECT_STREQ(flare->name.c_str(), "Lamp.Flare");
+    EXPECT_EQ(flare->parent, s.lights.first());
+    EXPECT_NE(flare->map, nullptr);
+    EXPECT_FLOAT_EQ(flare->intensity, 1.0f);
+    EXPECT_EQ(flare->flags & (flare_fade_with_distance | flare_glow_behind_objects),
+              uint32_t(flare_fade_with_distance | flare_glow_behind_objects));
     auto* model = dynamic_cast<scene_c*>(s.objects.last());
     ASSERT_NE(model, nullptr);
     EXPECT_STREQ(model->name.c_str(), "Model");
-    EXPECT_EQ(model->objects.count(), 1);
+    EXPECT_EQ(model->objects.count(), 2);
     EXPECT_EQ(model->lights.count(), 1);
-    EXPECT_EQ(model->update_count(), 2);
-    EXPECT_EQ(s.update_count(), 3);
+    EXPECT_EQ(model->update_count(), 3);
+    EXPECT_EQ(s.update_count(), 4);
 }
 
 TEST_F(scene_script, a_removed_item_leaves_no_link_or_curve_behind)
