@@ -4,7 +4,6 @@
 #include "core/string.h"
 #include "demo/script.h"
 #include "math/angle.h"
-#include "render/image/flare_def.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
 #include "scene/flare.h"
@@ -98,15 +97,17 @@ std::unique_ptr<sprite_c> read_sprite_file(const char* name, const ifsfile_c& fi
     return sprite;
 }
 
-std::unique_ptr<flare_c> read_flare_file(const char* name, const ifsfile_c& file, renderer_c& renderer)
+flare_file_s parse_flare_file(const char* name, const ifsfile_c& file)
 {
+    flare_file_s read;
     script_c script(file);
     if (!script.read_header("FLARE"))
-        return nullptr;
+        return read;
     const error_c context("Z3N", name, error_oom_context);
-    auto flare = std::make_unique<flare_c>(name);
-    flare_def_s d;
-    int32_t map_size = 256;
+    read.flare = std::make_unique<flare_c>(name);
+    flare_c* const flare = read.flare.get();
+    flare_def_s& d = read.definition;
+    int32_t& map_size = read.map_size;
     bool has_glow = false;
     bool has_ring = false;
     while (const char* word = script.read_command()) {
@@ -157,6 +158,13 @@ std::unique_ptr<flare_c> read_flare_file(const char* name, const ifsfile_c& file
         d.glow_size = 0.0f;
     if (!has_ring)
         d.ring_size = 0.0f;
-    flare->map = renderer.flare_texture(d, map_size);
-    return flare;
+    return read;
+}
+
+std::unique_ptr<flare_c> read_flare_file(const char* name, const ifsfile_c& file, renderer_c& renderer)
+{
+    flare_file_s read = parse_flare_file(name, file);
+    if (read.flare)
+        read.flare->map = renderer.flare_texture(read.definition, read.map_size);
+    return std::move(read.flare);
 }

@@ -35,7 +35,7 @@ public:
         flare->parent = &light;
         flare->map = std::move(texture);
         flare->intensity = intensity;
-        flare->flags |= flare_fade_with_distance | flare_glow_behind_objects;
+        flare->flags |= uint32_t{flare_fade_with_distance} | flare_glow_behind_objects;
         scene.objects.append(flare.release());
     }
     int32_t flare_size() const override { return scene.flare_size; }
