@@ -62,7 +62,7 @@ bool read_lws(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, objec
 // In the order they are tried.
 const scene_reader_t scene_readers[] = {read_3ds, read_lws, read_scene_script};
 
-// Keeps a file's name on the list of scene files being read while it is read.
+// Keeps a file's name on a list of files being read while it is read.
 class open_scene_c {
 public:
     open_scene_c(std::vector<std::string>& list_, const std::string& name) : list(list_) { list.push_back(name); }
@@ -72,18 +72,6 @@ public:
 
 private:
     std::vector<std::string>& list;
-};
-
-// Counts one object load under way for as long as it lasts.
-class nested_load_c {
-public:
-    explicit nested_load_c(int& depth_) : depth(depth_) { ++depth; }
-    ~nested_load_c() { --depth; }
-    nested_load_c(const nested_load_c&) = delete;
-    nested_load_c& operator=(const nested_load_c&) = delete;
-
-private:
-    int& depth;
 };
 
 } // namespace
@@ -121,9 +109,6 @@ std::unique_ptr<scene_c> stage_loader_c::load_scene_object(const char* name, con
 
 std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const char* file_name, renderer_c& renderer)
 {
-    if (depth >= max_depth)
-        fatal("Z3N", file_name, "Objects nested too deeply!");
-    const nested_load_c nested(depth);
     const ifsfile_c file(file_name);
     if (std::unique_ptr<mesh_c> mesh =
             import_lwo_c::load(name, file_name, file.data, static_cast<size_t>(file.size), &renderer))
@@ -134,6 +119,10 @@ std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const ch
         return sprite;
     if (std::unique_ptr<flare_c> flare = read_flare_file(name, file, renderer))
         return flare;
+    for (const std::string& open : open_emitters)
+        if (equal_nocase(open.c_str(), file.name.c_str()))
+            fatal("Z3N", file.name.c_str(), "Emitter file loads itself!");
+    const open_scene_c reading(open_emitters, file.name);
     if (std::unique_ptr<emitter_c> emitter = load_emitter(name, file, renderer, *this))
         return emitter;
     fatal("Z3N", file_name, "Unknown file format!");

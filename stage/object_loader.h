@@ -14,16 +14,11 @@ class object_c;
 class renderer_c;
 class scene_c;
 
-// One load and everything it reads in turn. It knows the scene files being read, so that a file
-// that comes back into itself is refused instead of nesting without end, and how deep it is nested
-// in object files that load objects, so that an object file that loads itself, directly or through
-// others, ends in a report instead of exhausting the stack.
+// One load and everything it reads in turn. It knows the scene and emitter files being read, so that a file
+// that comes back into itself is refused instead of nesting without end.
 class stage_loader_c : public object_loader_i {
 public:
-    static constexpr int max_depth = 32;
-
-    // A file no loader recognises is the fatal "Unknown file format!" naming it; past `max_depth`
-    // nested loads, the fatal "Objects nested too deeply!" naming the file.
+    // A file no loader recognises is the fatal "Unknown file format!" naming it.
     std::unique_ptr<object_c> load_object(const char* name, const char* file, renderer_c& renderer) override;
     // A file that is no scene format is the fatal "Unknown file format!" naming it.
     void include(scene_c& scene, const char* file, renderer_c& renderer) override;
@@ -33,8 +28,8 @@ public:
 private:
     bool read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer);
 
-    std::vector<std::string> open_scenes;  // full names, outermost first
-    int depth = 0;                         // object loads under way
+    std::vector<std::string> open_scenes;    // full names, outermost first
+    std::vector<std::string> open_emitters;  // the same for emitter files, while their particle object loads
 };
 
 // One load from the top: a loader of its own for each.

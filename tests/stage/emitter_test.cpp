@@ -101,7 +101,7 @@ TEST_F(emitter, reports_name_the_file)
     scratch.write("bad.emt", "Emitter\nParticles 3\n");
     EXPECT_FATAL(load_object("Bad", "bad.emt", renderer), "Z3N", "bad.emt", "Unknown file format!");
     scratch.write("bad.emt", "EMITTER\nParticles 3\nParticleObject bad.emt\n");
-    EXPECT_FATAL(load_object("Bad", "bad.emt", renderer), "Z3N", "bad.emt", "Objects nested too deeply!");
+    EXPECT_FATAL(load_object("Bad", "bad.emt", renderer), "Z3N", "bad.emt", "Emitter file loads itself!");
 }
 
 TEST_F(emitter, lifetimes_of_nothing_make_no_particles_and_a_warning)
@@ -188,10 +188,15 @@ TEST_F(emitter, volcano_spreads_first_births_then_reborns_each_dead_particle_at_
     EXPECT_EQ(living(e, 1.1f), 100);
     for (int step = 11; step <= 60; ++step)
         frame(e, float(step) * 0.1f);
-    // By 6 s every particle has died once and been reborn in the frame's interval.
-    for (int i = 0; i < 100; ++i)
-        EXPECT_GT(e.particles[i].birth, 2.0f);
-    EXPECT_EQ(living(e, 6.0f - 0.05f), 100);
+    // By 6 s every particle has died once and been reborn, and each lives at its own sub-time of the
+    // last frame: the dead are reborn in the frame they die.
+    for (int i = 0; i < 100; ++i) {
+        const emitter_c::particle_c& p = e.particles[i];
+        EXPECT_GT(p.birth, 2.0f);
+        const float at = 5.9f + (float(i) + 0.5f) * 0.001f;
+        EXPECT_LE(p.birth, at + 1e-4f) << i;
+        EXPECT_LE(at - p.birth, p.lifetime + 1e-4f) << i;
+    }
 
     // Played again from an earlier time: a restart, with a negative time taken as 0, and births
     // spread from there again.
