@@ -1,0 +1,268 @@
+// show-script: writes the show's demo script from its source, with the times of the show's beats, and
+// the camera cuts that move through each section's scene.
+//
+// In the source, "{bar N}" and "{beat N}" (N may have a fraction) become seconds from the show's start;
+// "{beats N}" a length of N beats in seconds. A line ";@flashes NAME FIRST_BAR BARS EVERY REST" becomes one
+// renderer FLASH every EVERY beats over those bars, each peaking on its beat (DELAY counted from the
+// last WaitFor), named NAME and a number, with REST as its other parameters. A line ";@cuts SECTION"
+// becomes the section's camera cuts: every cut a scene script of its own (written to the output folder)
+// that includes the section's scene and places the camera and the moving items, shown by a SCENE object
+// that replaces the one before.
+//
+// Usage: show-script SOURCE.dem OUTPUT.dem SCENE_DIR
+#include "tools/show-beats/show_beats.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+// Cuts per beat: enough that a moving camera reads as motion.
+constexpr int cuts_per_beat = 2;
+
+const show_beats::section_s* find_section(const std::string& name)
+{
+    for (const show_beats::section_s& section : show_beats::sections)
+        if (name == section.name)
+            return &section;
+    return nullptr;
+}
+
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", std::abs(v) < 1e-6 ? 0.0 : v);
+    return text;
+}
+
+std::string vec(double x, double y, double z) { return "{" + number(x) + " " + number(y) + " " + number(z) + "}"; }
+
+// What one cut's scene script says after including the section's scene: u runs 0..1 over the section,
+// t is seconds into it.
+using shot_f = std::function<std::string(double u, double t)>;
+
+std::string orbit_camera(double angle, double radius, double height, const char* target)
+{
+    return "AddCamera Cam\nCameraPosition Cam " + vec(radius * std::sin(angle), height, -radius * std::cos(angle)) +
+           "\nCameraTarget Cam " + target + "\n";
+}
+
+std::string shot_night(double u, double t)
+{
+    return orbit_camera(0.6 * u - 0.3, 11 - 5 * u, 1.5 - 1.2 * u, "Crystal") +
+           "ObjectRotation Crystal " + vec(t * 25, 0, 0) + "\n";
+}
+
+std::string shot_knot(double u, double t)
+{
+    const double a = t * 0.9;
+    return orbit_camera(2 * pi * u * 0.8, 8 - 2 * std::sin(pi * u), 2.5 * std::cos(2 * pi * u), "Knot") +
+           "ObjectRotation Knot " + vec(t * 20, t * 12, 0) + "\n" + "LightPosition Red " +
+           vec(4 * std::cos(a), 2, 4 * std::sin(a)) + "\nLightPosition Cyan " + vec(-4 * std::cos(a), -1.5, -4 * std::sin(a)) +
+           "\n";
+}
+
+double valley_height(double x, double z)
+{
+    return 0.9 * std::sin(0.35 * x) * std::cos(0.27 * z) + 0.35 * std::sin(1.1 * x + 0.7 * z) + 0.06 * x * x;
+}
+
+std::string shot_valley(double u, double t)
+{
+    // Fly up the valley floor; the ship keeps ahead and sways.
+    const double z = -10 + 17 * u;
+    const double x = 1.2 * std::sin(2 * pi * u);
+    const double sx = 1.2 * std::sin(2 * pi * u + 0.5) + 0.6 * std::sin(t * 1.7);
+    const double sz = z + 3.2;
+    const double sy = valley_height(sx, sz) + 1.3 + 0.2 * std::sin(t * 2.3);
+    return "AddCamera Cam\nCameraPosition Cam " + vec(x, valley_height(x, z) + 1.9, z) +
+           "\nCameraTarget Cam Ship\nObjectPosition Ship " + vec(sx, sy, sz) + "\nObjectRotation Ship " +
+           vec(20 * std::cos(2 * pi * u + 0.5), 0, -25 * std::sin(t * 1.7)) + "\n";
+}
+
+std::string shot_tunnel(double u, double t)
+{
+    // Straight through the rings, banking; the rings turn against each other.
+    const double z = -8 + 34 * u;
+    std::string s = "AddCamera Cam\nCameraPosition Cam " + vec(0.8 * std::sin(t * 0.8), 0.6 * std::cos(t * 0.6), z) +
+                    "\nCameraRotation Cam " + vec(8 * std::sin(t * 0.5), 0, 30 * std::sin(t * 0.4)) + "\n";
+    for (int i = 1; i <= 8; ++i)
+        s += "ObjectRotation Ring" + std::to_string(i) + " " + vec(0, 0, (i % 2 ? 1 : -1) * t * 30) + "\n";
+    return s;
+}
+
+std::string shot_fleet(double u, double t)
+{
+    std::string s = orbit_camera(-1.5 * pi * u + 0.4, 12 - 3 * u, 3 + 2 * std::sin(pi * u), "Crystal");
+    for (int i = 1; i <= 3; ++i) {
+        const double a = t * (0.55 + 0.1 * i) + i * 2 * pi / 3;
+        const double r = 3.5 + i * 0.9;
+        // Flying counter-clockwise seen from above, nose along the path.
+        s += "ObjectPosition Ship" + std::to_string(i) + " " + vec(r * std::cos(a), 0.8 * std::sin(t + i), r * std::sin(a)) +
+             "\nObjectRotation Ship" + std::to_string(i) + " " + vec(-a * 180 / pi, 0, -30) + "\n";
+    }
+    return s + "ObjectRotation Crystal " + vec(t * 30, 0, 0) + "\n";
+}
+
+std::string shot_storm(double u, double t)
+{
+    // Four positions that jump with the beat, each turning about the centre.
+    const int beat = static_cast<int>(t / show_beats::beat_seconds);
+    const double a = beat * 1.9 + u * 2;
+    return orbit_camera(a, 9 + 3 * std::sin(beat * 0.7), 4 * std::sin(beat * 1.3), "Knot") + "ObjectRotation Knot " +
+           vec(t * 60, t * 40, 0) + "\nObjectRotation Crystal " + vec(-t * 90, 0, 0) + "\n";
+}
+
+std::string shot_finale(double u, double t)
+{
+    return orbit_camera(pi * 0.25 + u * pi * 0.6, 7 + 5 * u, 1 + 3 * u, "Knot") + "ObjectRotation Knot " +
+           vec(t * 10, 0, 0) + "\nObjectRotation Gem " + vec(-t * 20, 0, 0) + "\n";
+}
+
+std::string shot_end(double u, double t)
+{
+    return orbit_camera(pi + u, 14 + 6 * u, 2, "Knot") + "ObjectRotation Knot " + vec(t * 6, 0, 0) + "\n";
+}
+
+struct section_shots_s {
+    const char* section;
+    const char* scene;
+    shot_f shot;
+};
+
+const section_shots_s shots[] = {
+    {"night", "night.scn", shot_night},   {"knot", "knot.scn", shot_knot},       {"valley", "valley.scn", shot_valley},
+    {"tunnel", "tunnel.scn", shot_tunnel}, {"fleet", "fleet.scn", shot_fleet},   {"storm", "storm.scn", shot_storm},
+    {"finale", "finale.scn", shot_finale}, {"end", "finale.scn", shot_end},
+};
+
+class writer_c {
+public:
+    writer_c(std::string scene_dir_) : scene_dir(std::move(scene_dir_)) {}
+
+    bool line(const std::string& text, std::ostream& out)
+    {
+        static const std::regex flashes(R"(^;@flashes (\S+) (\S+) (\S+) (\S+) (.*)$)");
+        static const std::regex cuts(R"(^;@cuts (\S+)\s*$)");
+        static const std::regex wait(R"(^WaitFor (\S+))");
+        std::smatch m;
+        const std::string expanded = times(text);
+        if (std::regex_match(expanded, m, flashes))
+            return flash_lines(m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5], out);
+        if (std::regex_match(expanded, m, cuts))
+            return cut_lines(m[1], out);
+        if (std::regex_search(expanded, m, wait))
+            now = std::stod(m[1]);
+        out << expanded << "\n";
+        return true;
+    }
+
+    // A scene without animations plays for ever: the last cut goes when the show's last bar ends.
+    void finish(std::ostream& out)
+    {
+        if (!previous.empty())
+            out << "WaitFor " << number(show_beats::seconds) << "\nRenderer.RemoveObject " << previous << "\n";
+    }
+
+private:
+    static std::string times(const std::string& text)
+    {
+        static const std::regex time(R"(\{(bar|beat|beats) ([0-9.]+)\})");
+        std::string result;
+        auto begin = text.cbegin();
+        for (std::sregex_iterator it(text.begin(), text.end(), time), end; it != end; ++it) {
+            const std::smatch& m = *it;
+            result.append(begin, m[0].first);
+            const double n = std::stod(m[2]);
+            result += number(m[1] == "bar" ? show_beats::bar_time(n) : show_beats::beat_time(n));
+            begin = m[0].second;
+        }
+        result.append(begin, text.cend());
+        return result;
+    }
+
+    bool flash_lines(const std::string& name, double first_bar, double bars, double every, const std::string& rest,
+                     std::ostream& out)
+    {
+        const int count = static_cast<int>(bars * show_beats::beats_per_bar / every);
+        for (int i = 0; i < count; ++i) {
+            const double peak = show_beats::bar_time(first_bar) + show_beats::beat_time(i * every);
+            out << "Renderer.AddEvent " << name << i + 1 << " FLASH DELAY=" << number(peak - now) << " " << rest
+                << "\n";
+        }
+        return true;
+    }
+
+    bool cut_lines(const std::string& name, std::ostream& out)
+    {
+        const show_beats::section_s* section = find_section(name);
+        const section_shots_s* shot = nullptr;
+        for (const section_shots_s& s : shots)
+            if (name == s.section)
+                shot = &s;
+        if (!section || !shot) {
+            std::cerr << "show-script: no section \"" << name << "\"\n";
+            return false;
+        }
+        const int count = section->bars * show_beats::beats_per_bar * cuts_per_beat;
+        const double step = show_beats::beat_seconds / cuts_per_beat;
+        for (int i = 0; i < count; ++i) {
+            const double t = i * step;
+            const std::string file = name + "-" + std::to_string(i + 1) + ".scn";
+            std::ofstream scene(scene_dir + "/" + file);
+            scene << "SCENE\nIncludeScene " << shot->scene << "\n" << shot->shot(static_cast<double>(i) / count, t);
+            if (!scene)
+                return false;
+            const std::string object = "Cut" + std::to_string(++cut_number);
+            now = show_beats::bar_time(section->first_bar) + t;
+            out << "WaitFor " << number(now) << "\nRenderer.AddObject " << object << " SCENE " << file << "\nRenderer."
+                << object << ".AddEvent Play PLAY\n";
+            if (!previous.empty())
+                out << "Renderer.RemoveObject " << previous << "\n";
+            previous = object;
+        }
+        return true;
+    }
+
+    std::string scene_dir;
+    double now = 0;
+    int cut_number = 0;
+    std::string previous;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fputs("usage: show-script SOURCE.dem OUTPUT.dem SCENE_DIR\n", stderr);
+        return 2;
+    }
+    std::ifstream source(argv[1]);
+    if (!source) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    std::ostringstream out;
+    writer_c writer(argv[3]);
+    std::string text;
+    while (std::getline(source, text))
+        if (!writer.line(text, out))
+            return 1;
+    writer.finish(out);
+    std::ofstream output(argv[2]);
+    output << out.str();
+    if (!output) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    return 0;
+}
