@@ -22,10 +22,16 @@ for name in "${targets[@]}"; do
     mkdir -p "$work/corpus" "$work/crashes"
     seeds="fuzz/corpus/$name"
     [ -d "$seeds" ] || seeds=""
+    # Real files of the shared test data, read as they are, for the parsers they fit.
+    shared=""
+    case "$name" in
+        lwo_object | lwob_triangulator) shared="../shared/testdata/lwo" ;;
+    esac
+    [ -n "$shared" ] && [ -d "$shared" ] || shared=""
     echo "== fuzz_$name for ${seconds}s"
     # A fatal report is a normal outcome for a fuzz input; a crash, a hang or a leak is a bug.
     if ! (cd "$work" && ../../build-fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -artifact_prefix=crashes/ -print_final_stats=1 corpus ${seeds:+"../../$seeds"} > log.txt 2>&1); then
+            -artifact_prefix=crashes/ -print_final_stats=1 corpus ${seeds:+"../../$seeds"} ${shared:+"../../$shared"} > log.txt 2>&1); then
         echo "fuzz_$name found a problem: see $work/log.txt and $work/crashes/"
         tail -n 30 "$work/log.txt"
         status=1

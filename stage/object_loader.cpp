@@ -1,9 +1,13 @@
 #include "stage/object_loader.h"
 
+#include "assets/import_3ds.h"
 #include "assets/import_lwo.h"
+#include "assets/import_target.h"
 #include "assets/mesh.h"
+#include "assets/studio_reader.h"
 #include "core/error.h"
 #include "fshell/fsfile.h"
+#include "render/static_map.h"
 #include "scene/scene.h"
 #include "stage/scene_script.h"
 
@@ -13,8 +17,31 @@ namespace {
 using scene_reader_t = bool (*)(scene_c& scene, const ifsfile_c& file, renderer_c& renderer,
                                 object_loader_i& loader);
 
-// In the order they are tried. The 3D Studio and LightWave scene readers come before the script.
-const scene_reader_t scene_readers[] = {read_scene_script};
+// What the importers build goes straight into the scene being loaded.
+class scene_target_c : public import_target_i {
+public:
+    explicit scene_target_c(scene_c& scene_) : scene(scene_) {}
+    void add_object(std::unique_ptr<object_c> object) override { scene.objects.append(object.release()); }
+    void add_light(std::unique_ptr<light_c> light) override { scene.lights.append(light.release()); }
+    // The lens flare object is not in the engine yet: the flare is left out and its texture given back.
+    void add_light_flare(const char*, light_c&, std::unique_ptr<static_map_c>, float) override {}
+    int32_t flare_size() const override { return scene.flare_size; }
+
+private:
+    scene_c& scene;
+};
+
+bool read_3ds(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i&)
+{
+    if (!is_3ds_file(file.data, static_cast<size_t>(file.size)))
+        return false;
+    scene_target_c target(scene);
+    import_3ds_c(file.name.c_str(), &renderer, target).read(file.data, static_cast<size_t>(file.size));
+    return true;
+}
+
+// In the order they are tried. The LightWave scene reader comes between these two.
+const scene_reader_t scene_readers[] = {read_3ds, read_scene_script};
 
 // Keeps a file's name on the list of scene files being read while it is read.
 class open_scene_c {

@@ -7,6 +7,7 @@
 #include "scene/scene.h"
 #include "stage/object_loader.h"
 #include "tests/assets/recording_renderer.h"
+#include "tests/assets/studio_bytes.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/test_support.h"
 
@@ -20,9 +21,34 @@
 
 namespace {
 
+// Textures that are there, though nothing is drawn with them.
+class texture_stub_c : public texture_c {
+public:
+    void bind() const override {}
+    bool has_alpha() const override { return false; }
+    int32_t width() const override { return 1; }
+    int32_t height() const override { return 1; }
+    int32_t bits() const override { return 24; }
+    size_t memory_size() const override { return 3; }
+};
+
+class cache_renderer_c : public recording_renderer_c {
+public:
+    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override
+    {
+        return std::make_unique<texture_stub_c>();
+    }
+};
+
 class scene_script : public ::testing::Test {
 protected:
     scene_script() { scratch.write("cube.lwo", red_cube_lwo()); }
+    // The flare textures of imported lights stay in the cache, unreferenced, until it is freed.
+    ~scene_script() override
+    {
+        scene.reset();
+        renderer.free_cache();
+    }
 
     // The scene "main.scn" makes when it holds these commands after its header.
     scene_c& load(const std::string& commands)
@@ -40,7 +66,7 @@ protected:
 
     scratch_dir_c scratch;
     source_c source{scratch.path().c_str()};
-    recording_renderer_c renderer;
+    cache_renderer_c renderer;
     std::unique_ptr<scene_c> scene;
 };
 
@@ -209,6 +235,26 @@ TEST_F(scene_script, files_are_found_next_to_the_script_and_scripts_nest)
     EXPECT_EQ(inner->update_count(), 1);
     EXPECT_EQ(t.point_count(), 16);
     EXPECT_EQ(t.update_count(), 2);
+}
+
+TEST_F(scene_script, three_d_studio_files_are_included_or_loaded_as_a_scene)
+{
+    using namespace studio_bytes;
+    scratch.write("models/tri.3ds",
+                  file(object("Tri", mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + faces({{0, 1, 2, 0}}))) +
+                       object("Lamp", light(1, 2, 3, byte_color(0x0011, 255, 255, 255)))));
+    scene_c& s = load("IncludeScene models/tri.3ds\nLoadObject Model models/tri.3ds\nObjectPosition Tri {0 0 5}\n");
+    ASSERT_EQ(s.objects.count(), 2);
+    EXPECT_STREQ(s.objects.first()->name.c_str(), "Tri");
+    EXPECT_EQ(s.objects.first()->position, (vec3_c{0, 0, 5}));
+    EXPECT_EQ(s.lights.count(), 1);
+    auto* model = dynamic_cast<scene_c*>(s.objects.last());
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->name.c_str(), "Model");
+    EXPECT_EQ(model->objects.count(), 1);
+    EXPECT_EQ(model->lights.count(), 1);
+    EXPECT_EQ(model->update_count(), 2);
+    EXPECT_EQ(s.update_count(), 3);
 }
 
 TEST_F(scene_script, a_removed_item_leaves_no_link_or_curve_behind)

@@ -427,6 +427,24 @@ TEST_F(kesto_convert_test, the_engine_loads_what_it_writes)
     }
 }
 
+// The shared cubes, with the counts and box the library's own `assimp info` gives (z mirrored).
+TEST_F(kesto_convert_test, the_engine_loads_the_shared_cubes)
+{
+    if (!have_shared_test_data())
+        GTEST_SKIP() << "the shared test data is absent";
+    for (const char* name : {"models/cube_usemtl.obj", "models/cube_binary.ply"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(convert(shared_test_data(name), scratch.path() / "cube.lwo").exit_code, 0);
+        const auto mesh = import(scratch.path() / "cube.lwo");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->point_count(), 8);
+        EXPECT_EQ(mesh->face_count(), 12);
+        EXPECT_EQ(mesh->material_count(), std::string(name).ends_with(".obj") ? 3 : 1);
+        EXPECT_EQ(mesh->min_corner(), (vec3_c{0, 0, -1}));
+        EXPECT_EQ(mesh->max_corner(), (vec3_c{1, 1, 0}));
+    }
+}
+
 TEST_F(kesto_convert_test, the_engine_loads_the_shared_old_objects_once_converted)
 {
     if (!have_shared_test_data())

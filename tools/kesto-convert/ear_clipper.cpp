@@ -83,11 +83,26 @@ void ear_clipper_c::flatten(const vec3_c* corners, uint32_t count)
         }
         c.prev = i == 0 ? count - 1 : i - 1;
         c.next = i + 1 == count ? 0 : i + 1;
+        c.cut = false;
         extent = std::max({extent, std::fabs(c.x - ring[0].x), std::fabs(c.y - ring[0].y)});
     }
     flat = extent * extent * 1e-12;
     first = 0;
     remaining = count;
+    reflex_corners.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        ring[i].reflex = false;
+        update_reflex(i);
+    }
+}
+
+void ear_clipper_c::update_reflex(uint32_t v)
+{
+    // Corners exactly on the line of their neighbours count: they can be alone inside an ear.
+    const bool reflex = cross(ring[v].prev, v, ring[v].next) <= 0.0;
+    if (reflex && !ring[v].reflex)
+        reflex_corners.push_back(v);
+    ring[v].reflex = reflex;
 }
 
 double ear_clipper_c::cross(uint32_t a, uint32_t b, uint32_t c) const
@@ -102,10 +117,13 @@ bool ear_clipper_c::same_place(uint32_t a, uint32_t b) const
 }
 
 // No other corner inside the triangle or on its edges, except corners at the triangle's own places.
+// A corner that turns to the inside can only be inside an ear if a reflex one is too.
 bool ear_clipper_c::is_ear(uint32_t v) const
 {
     const uint32_t p = ring[v].prev, n = ring[v].next;
-    for (uint32_t c = ring[n].next; c != p; c = ring[c].next) {
+    for (uint32_t c : reflex_corners) {
+        if (ring[c].cut || !ring[c].reflex || c == p || c == v || c == n)
+            continue;
         if (same_place(c, p) || same_place(c, v) || same_place(c, n))
             continue;
         if (cross(p, v, c) >= 0.0 && cross(v, n, c) >= 0.0 && cross(n, p, c) >= 0.0)
@@ -116,7 +134,14 @@ bool ear_clipper_c::is_ear(uint32_t v) const
 
 void ear_clipper_c::cut(uint32_t v)
 {
-    ring[ring[v].prev].next = ring[v].next;
-    ring[ring[v].next].prev = ring[v].prev;
+    const uint32_t p = ring[v].prev, n = ring[v].next;
+    ring[p].next = n;
+    ring[n].prev = p;
+    ring[v].cut = true;
     --remaining;
+    update_reflex(p);
+    update_reflex(n);
+    // Drop the corners that were cut or turned once they are half the list.
+    if (reflex_corners.size() > 64 && reflex_corners.size() > 2 * size_t(remaining))
+        std::erase_if(reflex_corners, [&](uint32_t c) { return ring[c].cut || !ring[c].reflex; });
 }

@@ -21,15 +21,19 @@ private:
     struct corner_s {
         double x, y;
         uint32_t prev, next;
+        bool cut;
+        bool reflex;  // not turning to the inside: only such corners can lie inside an ear
     };
 
     double cross(uint32_t a, uint32_t b, uint32_t c) const;
     bool same_place(uint32_t a, uint32_t b) const;
     bool is_ear(uint32_t v) const;
     void cut(uint32_t v);
+    void update_reflex(uint32_t v);
     void flatten(const vec3_c* corners, uint32_t count);
 
     std::vector<corner_s> ring;
+    std::vector<uint32_t> reflex_corners;  // may hold corners that were cut or have turned since
     std::vector<triangle_t> triangles;
     uint32_t first = 0;
     uint32_t remaining = 0;
