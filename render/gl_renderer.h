@@ -35,6 +35,8 @@ public:
     void begin_object(object_c* object) override;
     void draw_lines(line_c* lines, int32_t count, material_c* material) override;
     void draw_triangles(triangle_c** triangles, int32_t count, material_c* material) override;
+    // A sprite's or flare's textured square (draw/sprite_drawing.cpp).
+    void draw_sprite(sprite_c* sprite) override;
     void begin_bounds() override;
     void draw_rectangle_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;
     void draw_box_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix) override;

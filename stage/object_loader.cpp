@@ -8,7 +8,10 @@
 #include "core/error.h"
 #include "fshell/fsfile.h"
 #include "render/static_map.h"
+#include "scene/flare.h"
 #include "scene/scene.h"
+#include "scene/sprite.h"
+#include "scene/sprite_file.h"
 #include "stage/scene_script.h"
 
 namespace {
@@ -23,8 +26,16 @@ public:
     explicit scene_target_c(scene_c& scene_) : scene(scene_) {}
     void add_object(std::unique_ptr<object_c> object) override { scene.objects.append(object.release()); }
     void add_light(std::unique_ptr<light_c> light) override { scene.lights.append(light.release()); }
-    // The lens flare object is not in the engine yet: the flare is left out and its texture given back.
-    void add_light_flare(const char*, light_c&, std::unique_ptr<static_map_c>, float) override {}
+    void add_light_flare(const char* name, light_c& light, std::unique_ptr<static_map_c> texture,
+                         float intensity) override
+    {
+        auto flare = std::make_unique<flare_c>(name);
+        flare->parent = &light;
+        flare->map = std::move(texture);
+        flare->intensity = intensity;
+        flare->flags |= uint32_t{flare_fade_with_distance} | flare_glow_behind_objects;
+        scene.objects.append(flare.release());
+    }
     int32_t flare_size() const override { return scene.flare_size; }
 
 private:
@@ -96,7 +107,11 @@ std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const ch
         return mesh;
     if (std::unique_ptr<scene_c> scene = load_scene_object(name, file, renderer))
         return scene;
-    // Sprite, flare and emitter files are tried here once their readers are in the engine.
+    if (std::unique_ptr<sprite_c> sprite = read_sprite_file(name, file, renderer))
+        return sprite;
+    if (std::unique_ptr<flare_c> flare = read_flare_file(name, file, renderer))
+        return flare;
+    // Emitter files are tried here once their reader is in the engine.
     fatal("Z3N", file_name, "Unknown file format!");
 }
 

@@ -4,6 +4,7 @@
 #include "fshell/push_dir.h"
 #include "fshell/source.h"
 #include "scene/envelope.h"
+#include "scene/flare.h"
 #include "scene/scene.h"
 #include "stage/object_loader.h"
 #include "tests/assets/recording_renderer.h"
@@ -244,17 +245,55 @@ TEST_F(scene_script, three_d_studio_files_are_included_or_loaded_as_a_scene)
                   file(object("Tri", mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + faces({{0, 1, 2, 0}}))) +
                        object("Lamp", light(1, 2, 3, byte_color(0x0011, 255, 255, 255)))));
     scene_c& s = load("IncludeScene models/tri.3ds\nLoadObject Model models/tri.3ds\nObjectPosition Tri {0 0 5}\n");
-    ASSERT_EQ(s.objects.count(), 2);
+    ASSERT_EQ(s.objects.count(), 3);
     EXPECT_STREQ(s.objects.first()->name.c_str(), "Tri");
     EXPECT_EQ(s.objects.first()->position, (vec3_c{0, 0, 5}));
     EXPECT_EQ(s.lights.count(), 1);
+    // The white lamp's lens flare sits on it, fading with distance and glowing behind objects.
+    auto* flare = dynamic_cast<flare_c*>(s.objects.first()->next());
+    ASSERT_NE(flare, nullptr);
+    EXPECT_STREQ(flare->name.c_str(), "Lamp.Flare");
+    EXPECT_EQ(flare->parent, s.lights.first());
+    EXPECT_EQ(flare->intensity, 1.0f);
+    EXPECT_EQ(flare->flags & (flare_fade_with_distance | flare_glow_behind_objects | flare_fade_behind_objects),
+              uint32_t{flare_fade_with_distance} | flare_glow_behind_objects);
+    ASSERT_NE(flare->map, nullptr);
+    const std::string key = renderer.textures.last()->name.c_str();
+    EXPECT_EQ(key.substr(0, 10), "FlareDef={");
+    EXPECT_EQ(key.substr(key.size() - 9), " Size=256");
     auto* model = dynamic_cast<scene_c*>(s.objects.last());
     ASSERT_NE(model, nullptr);
     EXPECT_STREQ(model->name.c_str(), "Model");
-    EXPECT_EQ(model->objects.count(), 1);
+    EXPECT_EQ(model->objects.count(), 2);
     EXPECT_EQ(model->lights.count(), 1);
-    EXPECT_EQ(model->update_count(), 2);
-    EXPECT_EQ(s.update_count(), 3);
+    EXPECT_EQ(model->update_count(), 3);
+    EXPECT_EQ(s.update_count(), 4);
+    // The flare is placed after its light.
+    const auto place = [&s](const transformation_c* item) {
+        return std::find(s.update_order(), s.update_order() + 4, item) - s.update_order();
+    };
+    EXPECT_LT(place(s.lights.first()), place(flare));
+}
+
+TEST_F(scene_script, sprite_and_flare_files_are_loaded_as_objects)
+{
+    scratch.write("sprites/star.png", read_whole_file(test_data("image/grey8-transparent.png")));
+    scratch.write("sprites/star.spr", "SPRITE\nColorMap sprites/star.png\nAdditive 1\n");
+    scratch.write("sprites/sun.flr", "FLARE\nColor {1 1 0}\nGlow\nIntensity 0.25\n");
+    scratch.write("sprites/lower.spr", "sprite\nColorMap sprites/star.png\n");
+    scene_c& s = load("LoadObject Star sprites/star.spr\nLoadObject Sun sprites/sun.flr\nObjectPosition Sun {0 1 2}\n");
+    ASSERT_EQ(s.objects.count(), 2);
+    const auto* star = dynamic_cast<const sprite_c*>(s.objects.first());
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(dynamic_cast<const flare_c*>(star), nullptr);
+    EXPECT_STREQ(star->name.c_str(), "Star");
+    EXPECT_TRUE(star->flags & sprite_additive);
+    const auto* sun = dynamic_cast<const flare_c*>(s.objects.last());
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->intensity, 0.25f);
+    EXPECT_EQ(sun->position, (vec3_c{0, 1, 2}));
+    // The header word's letter case counts: no loader knows a "sprite" file.
+    EXPECT_FATAL(load("LoadObject Star sprites/lower.spr\n"), "Z3N", "sprites/lower.spr", "Unknown file format!");
 }
 
 TEST_F(scene_script, a_removed_item_leaves_no_link_or_curve_behind)
