@@ -46,6 +46,8 @@ public:
     void draw_dots(dots_c* dots, camera_c* camera) override;
     // The tiles of a picture over the screen (draw/pixel_map_drawing.cpp).
     void draw_pixel_map(pixel_map_c* map) override;
+    // The primitive's colour map over the grid's cells (draw/grid_drawing.cpp).
+    void draw_grid(grid_c* grid) override;
     // The capability report, a newline, the texture cache report.
     void print_info(std::ostream& out) const override;
     float depth_scale() const override;

@@ -1,11 +1,13 @@
 #include "scene/dots.h"
 
 #include "core/error.h"
+#include "render/renderer.h"
 
 #include <algorithm>
 
 dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float size_a, float size_b,
                float distance_a, float distance_b)
+    : process_c(name)
 {
     if (n <= 0)
         fatal("Z3N", name, "Invalid number of dots!");
@@ -18,4 +20,14 @@ dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float 
     size_near = std::max(0.00001f, std::max(size_a, size_b));
     distance_near = std::max(1.0f, std::min(distance_a, distance_b));
     distance_far = std::max(1.0f, std::max(distance_a, distance_b));
+}
+
+void dots_c::apply(renderer_c& renderer, scene_c&, camera_c& camera, float)
+{
+    renderer.draw_dots(this, &camera);
+}
+
+void dots_c::dump_info(std::ostream& out) const
+{
+    out << "DOTS \"" << name.c_str() << "\" (" << memory_used() / 1024 << " kb)\nPoints: " << count << '\n';
 }

@@ -4,11 +4,12 @@
 
 #include "math/color.h"
 #include "math/vec3.h"
+#include "scene/process.h"
 
 #include <cstdint>
 #include <memory>
 
-class dots_c {
+class dots_c : public process_c {
 public:
     struct dot_s {
         vec3_c position;
@@ -20,6 +21,11 @@ public:
     // dots is fatal, naming `name`.
     dots_c(const char* name, int32_t count, float plane_a, float plane_b, float size_a, float size_b,
            float distance_a, float distance_b);
+
+    // Hands the cloud to the renderer under the scene's camera.
+    void apply(renderer_c& renderer, scene_c& scene, camera_c& camera, float time) override;
+    size_t memory_used() const override { return size_t(count) * sizeof(dot_s); }
+    void dump_info(std::ostream& out) const override;
 
     std::unique_ptr<dot_s[]> dots;
     int32_t count = 0;

@@ -1,14 +1,16 @@
 // A picture laid over the whole screen as tiles of textures, each tile a rectangle of screen corners,
-// drawn with the picture's transparency, optionally added to what is there.
+// drawn with the picture's transparency, optionally added to what is there. The tiles are made for
+// one screen size and remade when it changes.
 #pragma once
 
 #include "core/string.h"
 #include "render/static_map.h"
+#include "scene/process.h"
 
 #include <cstdint>
 #include <memory>
 
-class pixel_map_c {
+class pixel_map_c : public process_c {
 public:
     // A screen position, −1..1 from left to right and from bottom to top.
     struct corner_s {
@@ -22,10 +24,14 @@ public:
         const corner_s* corner[4] = {};
     };
 
-    pixel_map_c(const char* image_name, bool additive_, float transparency_)
-        : image(image_name), transparency(transparency_), additive(additive_ ? 1 : 0)
-    {
-    }
+    // No tiles yet. An opaque picture that is not added covers the whole screen, so `scene` stops
+    // clearing its colour buffer.
+    pixel_map_c(const char* name, scene_c& scene, const char* image_name, bool additive_, float transparency_);
+
+    // Remakes the tiles when the renderer's screen size is not the one they were made for, then
+    // draws them.
+    void apply(renderer_c& renderer, scene_c& scene, camera_c& camera, float time) override;
+    void dump_info(std::ostream& out) const override;
 
     const string_c image;  // the picture's file name
     int32_t screen_width = 0;   // the screen size the tiles were made for
@@ -35,4 +41,7 @@ public:
     int32_t tile_count = 0;
     float transparency = 0.0f;
     int32_t additive = 0;
+
+private:
+    void rebuild(renderer_c& renderer);
 };

@@ -9,6 +9,7 @@
 #include "fshell/fsfile.h"
 #include "render/static_map.h"
 #include "scene/flare.h"
+#include "scene/emitter.h"
 #include "scene/scene.h"
 #include "scene/sprite.h"
 #include "scene/sprite_file.h"
@@ -54,7 +55,7 @@ bool read_3ds(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, objec
 // In the order they are tried. The LightWave scene reader comes between these two.
 const scene_reader_t scene_readers[] = {read_3ds, read_scene_script};
 
-// Keeps a file's name on the list of scene files being read while it is read.
+// Keeps a file's name on a list of files being read while it is read.
 class open_scene_c {
 public:
     open_scene_c(std::vector<std::string>& list_, const std::string& name) : list(list_) { list.push_back(name); }
@@ -111,7 +112,12 @@ std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const ch
         return sprite;
     if (std::unique_ptr<flare_c> flare = read_flare_file(name, file, renderer))
         return flare;
-    // Emitter files are tried here once their reader is in the engine.
+    for (const std::string& open : open_emitters)
+        if (equal_nocase(open.c_str(), file.name.c_str()))
+            fatal("Z3N", file.name.c_str(), "Emitter file loads itself!");
+    const open_scene_c reading(open_emitters, file.name);
+    if (std::unique_ptr<emitter_c> emitter = load_emitter(name, file, renderer, *this))
+        return emitter;
     fatal("Z3N", file_name, "Unknown file format!");
 }
 

@@ -15,7 +15,7 @@ class object_c;
 class renderer_c;
 class scene_c;
 
-// One load and everything it reads in turn. It knows the scene files being read, so that a file
+// One load and everything it reads in turn. It knows the scene and emitter files being read, so that a file
 // that comes back into itself is refused instead of nesting without end.
 class stage_loader_c : public object_loader_i {
 public:
@@ -29,7 +29,8 @@ public:
 private:
     bool read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer);
 
-    std::vector<std::string> open_scenes;  // full names, outermost first
+    std::vector<std::string> open_scenes;    // full names, outermost first
+    std::vector<std::string> open_emitters;  // the same for emitter files, while their particle object loads
 };
 
 // One load from the top: a loader of its own for each.

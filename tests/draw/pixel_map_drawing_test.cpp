@@ -41,7 +41,7 @@ TEST_F(pixel_map_drawing, tiles_cover_their_halves_of_the_screen_at_the_maps_tra
     image_c green = plain(0, 255, 0);
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
-        pixel_map_c map("picture.png", c.additive, c.transparency);
+        pixel_map_c map("Map", scene, "picture.png", c.additive, c.transparency);
         map.corners = std::make_unique<pixel_map_c::corner_s[]>(6);
         const pixel_map_c::corner_s at[6] = {{-1, 1}, {0, 1}, {1, 1}, {-1, -1}, {0, -1}, {1, -1}};
         std::copy(at, at + 6, map.corners.get());

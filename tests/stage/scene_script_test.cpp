@@ -332,7 +332,7 @@ TEST_F(scene_script, what_cannot_be_done_is_reported)
         {"CameraTarget NoCam NoItem\n", "NoItem", "Cannot find item!"},  // the item is looked up first
         {"LoadObject Ship cube.lwo\nObjectParent Ship Ghost\n", "Ghost", "Cannot find item!"},
         {"RemovePostProcess Fade\n", "Fade", "Cannot find item!"},
-        {"AddPreProcess Fade FADE TIME=1\n", "FADE", "Unknown process!"},
+        {"AddPreProcess Glow GLOW TIME=1\n", "GLOW", "Unknown process!"},
         {"IncludeScene notes.txt\n", "notes.txt", "Unknown file format!"},
         {"IncludeScene lower.scn\n", "lower.scn", "Unknown file format!"},
         {"LoadObject Thing notes.txt\n", "notes.txt", "Unknown file format!"},

@@ -394,3 +394,29 @@ TEST_F(kesto_capture, the_captured_music_matches_the_reference_decoding)
             ASSERT_EQ(left(i), right(i)) << "sample " << i;
     }
 }
+
+// The two random generators are process-wide and never reseeded: the same demo captured twice gives
+// the same stars and the same particles, frame for frame and byte for byte.
+TEST_F(kesto_capture, two_captures_of_a_demo_with_an_emitter_and_a_star_ball_are_byte_identical)
+{
+    scratch.write("show/scenes/cube.lwo", red_cube_lwo());
+    scratch.write("show/scenes/sparks.emt", "EMITTER\nVolcano\nParticleObject cube.lwo\nParticles 200\n"
+                                            "Velocity MIN=1 MAX=3\nAngle MAX=60\nRadius 0.5\nLifeTime MIN=0.5 MAX=1.5\n");
+    scratch.write("show/scenes/sky.scn", "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Sparks sparks.emt\n"
+                                         "AddPreProcess Stars STARBALL S=300 RMIN=20 R=40 COLMIN={0.2 0.2 0.5} COL={1 1 1} DOT=0.05\n"
+                                         "AddPostProcess In FADE_IN TIME=0.5\n");
+    scratch.write("show/show.dem", "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Sky SCENE scenes/sky.scn\n"
+                                   "Renderer.Sky.AddEvent Play PLAY\nWaitFor 1\n");
+    for (const char* out : {"ONE", "TWO"})
+        ASSERT_EQ(capture({"--size", "64x48", "--fps", "10", "--seconds", "1", "--frames", out, "show", "show.dem"}), 0)
+            << err();
+    ASSERT_EQ(frame_count("ONE"), 10);
+    ASSERT_EQ(frame_count("TWO"), 10);
+    for (int k = 0; k < 10; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", k);
+        EXPECT_EQ(read_whole_file(scratch.path() / "ONE" / name), read_whole_file(scratch.path() / "TWO" / name)) << k;
+    }
+    // The stars are there to be compared.
+    EXPECT_FALSE(frame("ONE", 9).all(0, 0, 0));
+}

@@ -1,0 +1,215 @@
+// The particle and grid work of one frame against the 60 Hz frame: an emitter of 10,000 particles
+// stepped and prepared, and 64 × 48 grids over two spheres and a plane cast, mapped and drawn at
+// 640 × 480 on the offscreen context. Each also against a plain loop of its core arithmetic.
+#include "assets/grid.h"
+#include "bench/ratio_reporter.h"
+#include "fshell/source.h"
+#include "platform/offscreen_window.h"
+#include "platform/sdl_video.h"
+#include "render/gl.h"
+#include "render/image/image.h"
+#include "render/static_map.h"
+#include "render/windowed_gl_renderer.h"
+#include "scene/camera.h"
+#include "scene/emitter.h"
+#include "scene/scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double frame_seconds = 1.0 / 60.0;
+constexpr int32_t particles = 10000;
+constexpr int32_t columns = 64;
+constexpr int32_t rows = 48;
+
+struct fixture_s {
+    fs::path dir;
+    std::unique_ptr<sdl_video_c> video;
+    std::unique_ptr<source_c> source;
+    std::unique_ptr<offscreen_window_c> window;
+    std::unique_ptr<windowed_gl_renderer_c> renderer;
+    scene_c scene{"Bench"};
+    camera_c camera{"Cam"};
+    std::unique_ptr<emitter_c> emitter;
+    std::vector<std::unique_ptr<grid_c>> grids;
+    float time = 0.0f;
+
+    fixture_s()
+    {
+        char temp[] = "/tmp/kesto-bench-XXXXXX";
+        dir = mkdtemp(temp);
+        std::ofstream(dir / "near.rto") << "RTOBJECT\nSphere R=40\nMapping SPHERICAL WWRAP=4 HWRAP=2\nTransparency 0.5\n";
+        std::ofstream(dir / "far.rto") << "RTOBJECT\nSphere R=80 C={5 0 0}\nMapping SPHERICAL\nAdditive 1\n";
+        std::ofstream(dir / "floor.rto") << "RTOBJECT\nPlane A=0 B=1 C=0 D=3\nMapping PLANAR AXIS=Y S={10 1 10}\n";
+        video = std::make_unique<sdl_video_c>("offscreen");
+        if (!video->ok()) {
+            std::fprintf(stderr, "SDL's offscreen video driver cannot start here\n");
+            std::exit(1);
+        }
+        source = std::make_unique<source_c>(dir.c_str());
+        window = std::make_unique<offscreen_window_c>(640, 480);
+        renderer = std::make_unique<windowed_gl_renderer_c>(window.get(), render_config_c{}, 0, 24, 0);
+        const float full[4] = {0, 0, 1, 1};
+        renderer->set_viewport_rect(full);
+        camera.rotation.pitch = 0.3f;
+        camera.transform();
+        camera.set_projection(*renderer);
+
+        image_c checker(64, 64, -24);
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c)
+                    checker.row(y)[3 * x + c] = ((x / 8 + y / 8) & 1) ? 230 : uint8_t(40 * c);
+        for (const char* file : {"far.rto", "near.rto", "floor.rto"}) {
+            grids.push_back(std::make_unique<grid_c>(file, *renderer, scene, file, columns, rows, 20.0f));
+            image_c picture(64, 64, -24);
+            picture.copy_from(checker);
+            grids.back()->primitive->material.color_map = renderer->texture_from_image("checker", picture, true, true, false);
+        }
+
+        emitter = std::make_unique<emitter_c>("Fountain");
+        emitter->velocity_min = 4.0f;
+        emitter->velocity_max = 8.0f;
+        emitter->angle_max = 1.0f;
+        emitter->spawn_radius = 0.5f;
+        emitter->lifetime_min = 1.0f;
+        emitter->lifetime_max = 3.0f;
+        emitter->flags |= emitter_fading | emitter_dissolving;
+        emitter->rotation.pitch = -1.5707964f;
+        emitter->set_particles(particles, std::make_unique<object_c>("Spark"));
+        emitter->transform(nullptr);
+        // Past the staggered first births, so that every particle lives.
+        for (int i = 0; i < 240; ++i)
+            step_emitter();
+    }
+    ~fixture_s()
+    {
+        grids.clear();
+        renderer.reset();
+        fs::remove_all(dir);
+    }
+
+    void step_emitter()
+    {
+        time += float(frame_seconds);
+        emitter->prepare(*renderer, scene, camera, time, 0);
+    }
+};
+
+fixture_s& fixture()
+{
+    static fixture_s made;
+    return made;
+}
+
+void emitter_frame(benchmark::State& state)
+{
+    fixture_s& f = fixture();
+    for (auto _ : state)
+        f.step_emitter();
+}
+
+// The same particles' ballistic positions from their birth data, nothing else.
+void plain_ballistic_positions(benchmark::State& state)
+{
+    fixture_s& f = fixture();
+    std::vector<vec3_c> positions(static_cast<size_t>(particles));
+    float time = f.time;
+    for (auto _ : state) {
+        time += float(frame_seconds);
+        for (int32_t i = 0; i < particles; ++i) {
+            const emitter_c::particle_c& p = f.emitter->particles[i];
+            const float age = time - p.birth;
+            positions[size_t(i)] = {age * p.velocity.x + p.spawn_position.x,
+                                    age * (p.velocity.y - f.emitter->half_gravity * age) + p.spawn_position.y,
+                                    age * p.velocity.z + p.spawn_position.z};
+        }
+        benchmark::DoNotOptimize(positions.data());
+    }
+}
+
+void grid_frame(benchmark::State& state)
+{
+    fixture_s& f = fixture();
+    for (auto _ : state) {
+        f.renderer->clear({0, 0, 0}, true, true, false);
+        for (auto& grid : f.grids)
+            grid->apply(*f.renderer, f.scene, f.camera, 0.0f);
+        glFinish();
+    }
+}
+
+// The grids' work without their drawing: the colour maps are taken away for the run.
+void grid_cast_and_map(benchmark::State& state)
+{
+    fixture_s& f = fixture();
+    std::vector<std::unique_ptr<map_c>> maps;
+    for (auto& grid : f.grids)
+        maps.push_back(std::move(grid->primitive->material.color_map));
+    for (auto _ : state)
+        for (auto& grid : f.grids)
+            grid->apply(*f.renderer, f.scene, f.camera, 0.0f);
+    for (size_t i = 0; i < maps.size(); ++i)
+        f.grids[i]->primitive->material.color_map = std::move(maps[i]);
+}
+
+// The same rays cast at the same primitives, nothing else.
+void plain_ray_casts(benchmark::State& state)
+{
+    fixture_s& f = fixture();
+    for (auto _ : state) {
+        for (auto& grid : f.grids)
+            for (int32_t k = 0; k < (columns + 1) * (rows + 1); ++k) {
+                const vec3_c d = grid->points[k].hit - f.camera.world_position;
+                benchmark::DoNotOptimize(grid->primitive->intersect(f.camera.world_position, d * (1.0f / std::sqrt(dot(d, d)))));
+            }
+    }
+}
+
+} // namespace
+
+BENCHMARK(emitter_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(plain_ballistic_positions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(grid_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(grid_cast_and_map)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK(plain_ray_casts)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    ratio_reporter_c reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto print = [&](const char* name, const char* reference, const char* what, const char* against) {
+        if (const std::string why = reporter.why_no_figure({name, reference}); !why.empty()) {
+            std::printf("%s: no figure (%s)\n", what, why.c_str());
+            return;
+        }
+        // Microseconds, the benchmarks' unit.
+        const double frame = reporter.fastest[name], plain = reporter.fastest[reference];
+        std::printf("%s: share of a 60 Hz frame (16.67 ms) %.4f (fastest of 5: %.1f us); time ratio against %s %.2f "
+                    "(%.1f us)\n",
+                    what, frame * 1e-6 / frame_seconds, frame, against, frame / plain, plain);
+    };
+    std::printf("\n");
+    print("emitter_frame", "plain_ballistic_positions", "emitter of 10,000 living particles stepped and prepared",
+          "a plain loop of their ballistic positions");
+    print("grid_frame", "plain_ray_casts",
+          "64x48 grids over two spheres and a plane, cast, mapped and drawn at 640x480",
+          "the same rays cast alone");
+    print("grid_cast_and_map", "plain_ray_casts", "the same grids cast and mapped, not drawn",
+          "the same rays cast alone");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,62 @@
+// Emitter files ("EMITTER") through their reader, with a particle object loader that makes plain
+// objects, then the particles run through frames of both modes, forwards and back in time.
+#include "fuzz/fuzz_support.h"
+#include "fuzz/memory_access.h"
+#include "render/renderer.h"
+#include "scene/camera.h"
+#include "scene/emitter.h"
+#include "scene/object_loader.h"
+#include "scene/scene.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class null_renderer_c : public renderer_c {
+public:
+    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override { return nullptr; }
+    void resize_screen(int32_t, int32_t) override {}
+    void set_scissor(int32_t, int32_t, int32_t, int32_t) override {}
+    void set_viewport(int32_t, int32_t, int32_t, int32_t) override {}
+    int32_t max_texture_size() const override { return 256; }
+    void clear(const color_c&, bool, bool, bool) override {}
+    void begin_scene(scene_c*, camera_c*) override {}
+    void add_visible(object_c*) override {}
+    void end_frame() override {}
+    void set_camera(scene_c*, camera_c*, float, float) override {}
+    float depth_scale() const override { return 1.0f; }
+    void read_depth(int32_t, int32_t, int32_t, int32_t, float*) override {}
+};
+
+class plain_loader_c : public object_loader_i {
+public:
+    std::unique_ptr<object_c> load_object(const char* name, const char*, renderer_c&) override
+    {
+        return std::make_unique<object_c>(name);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    run_fuzz_case([&] {
+        memory_access_c access(data, size);
+        const ifsfile_c file("fuzz.emt");
+        null_renderer_c renderer;
+        plain_loader_c loader;
+        std::unique_ptr<emitter_c> emitter = load_emitter("Fuzz", file, renderer, loader);
+        if (!emitter)
+            return;
+        scene_c scene("Scene");
+        camera_c camera("Cam");
+        for (const float time : {0.0f, 0.25f, 1.0f, 0.5f, -1.0f, 3.0f, 10.0f}) {
+            emitter->transform(nullptr);
+            emitter->prepare(renderer, scene, camera, time, 0);
+            emitter->flags ^= emitter_explosion;
+        }
+        (void)emitter->memory_size();
+    });
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The screen processes drawn by the GL renderer: the colour of the picture at chosen scene times,
+// a pixel map's texels and a grid's picture of a plane.
+#include "assets/grid.h"
+#include "fshell/source.h"
+#include "scene/pixel_map.h"
+#include "scene/screen_processes.h"
+#include "tests/draw/drawing_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+class process_drawing : public drawing_test {
+protected:
+    // The picture cleared to `under`, then `process` applied at scene time `time` with the camera placed.
+    void apply(process_c& process, float time, const color_c& under)
+    {
+        renderer->clear(under, true, true, false);
+        const float full[4] = {0, 0, 1, 1};
+        renderer->set_viewport_rect(full);
+        camera.transform();
+        renderer->begin_scene(&scene, &camera);
+        camera.set_projection(*renderer);
+        process.apply(*renderer, scene, camera, time);
+    }
+    void expect_pixel(int x, int y, rgb_s expected)
+    {
+        const rgb_s seen = pixel(x, y);
+        EXPECT_NEAR(seen.r, expected.r, 1) << x << "," << y;
+        EXPECT_NEAR(seen.g, expected.g, 1) << x << "," << y;
+        EXPECT_NEAR(seen.b, expected.b, 1) << x << "," << y;
+    }
+};
+
+} // namespace
+
+TEST_F(process_drawing, colour_processes_at_chosen_times)
+{
+    struct case_s {
+        const char* what;
+        std::unique_ptr<process_c> process;
+        float time;
+        color_c under;
+        rgb_s expected;
+    };
+    const color_c white{1, 1, 1}, black{0, 0, 0}, red{1, 0, 0};
+    case_s cases[] = {
+        {"fade midpoint", std::make_unique<fade_c>("F", 2, 4, black, color_c{1, 0.5f, 0}), 3.0f, white, {128, 64, 0}},
+        {"fade just past its end", std::make_unique<fade_c>("F", 2, 4, black, black), 4.001f, white, {255, 255, 255}},
+        {"fade before its start", std::make_unique<fade_c>("F", 2, 4, black, black), 1.999f, white, {255, 255, 255}},
+        {"fade of no length", std::make_unique<fade_c>("F", 2, 2, black, black), 2.0f, white, {255, 255, 255}},
+        {"multiply by 0.5", std::make_unique<multiply_c>("M", color_c{0.5f, 0.5f, 0.5f}), 0.0f, white, {128, 128, 128}},
+        {"blend halfway", std::make_unique<blend_c>("B", 0, 2, white, 0, 1), 1.0f, black, {128, 128, 128}},
+        {"blend of equal alphas past them", std::make_unique<blend_c>("B", 0, 2, red, 0, 0), 1.0f, black, {255, 0, 0}},
+        {"flash at its peak", std::make_unique<flash_c>("L", 1, 2, red, 0, 1), 1.0f, black, {255, 0, 0}},
+        {"flash half before its peak", std::make_unique<flash_c>("L", 1, 2, red, 0, 1), 0.5f, black, {128, 0, 0}},
+        {"flash past its end", std::make_unique<flash_c>("L", 1, 2, red, 0, 1), 2.01f, black, {0, 0, 0}},
+    };
+    for (case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        apply(*c.process, c.time, c.under);
+        expect_pixel(0, 0, c.expected);
+        expect_pixel(63, 47, c.expected);
+    }
+}
+
+TEST_F(process_drawing, pixel_map_lays_the_picture_texel_for_texel_and_turns_off_the_colour_clear)
+{
+    source_c source{test_data("image").c_str()};
+    pixel_map_c map("Map", scene, "quadrants-64x48.png", false, 0.0f);
+    EXPECT_FALSE(scene.flags & scene_clear_color_buffer);
+    apply(map, 0.0f, {0, 0, 0});
+    for (const auto& [x, y, colour] : {std::tuple{0, 0, rgb_s{255, 0, 0}}, {31, 23, {255, 0, 0}},
+                                       {32, 0, {0, 255, 0}}, {63, 23, {0, 255, 0}}, {0, 24, {0, 0, 255}},
+                                       {31, 47, {0, 0, 255}}, {32, 24, {255, 255, 255}}, {63, 47, {255, 255, 255}}})
+        expect_pixel(x, y, colour);
+    std::ostringstream dump;
+    map.dump_info(dump);
+    // 64 wide is one column; 48 high is rows of 32 and 16.
+    EXPECT_EQ(dump.str(), "PIXEL MAP \"Map\"\nImage \"quadrants-64x48.png\"\nMaps: 2\nScreen Size: 64x48\n");
+}
+
+TEST_F(process_drawing, grid_shows_a_plane_facing_the_camera_through_its_planar_map)
+{
+    scratch_dir_c scratch;
+    std::filesystem::copy_file(test_data("image/quadrants-2x2.png"), scratch.path() / "quadrants.png");
+    // The plane z = 5, 15 in front of the camera, where the screen spans 12.5 × 9.375: the map's size.
+    scratch.write("wall.rto", "RTOBJECT\nPlane A=0 B=0 C=1 D=-5\nColorMap quadrants.png FILT=0 MIP=0\n"
+                              "Mapping PLANAR AXIS=Z SIZE={12.5 9.375 1}\n");
+    source_c source{scratch.path().c_str()};
+    grid_c grid("Grid", *renderer, scene, "wall.rto", 8, 6, 0.0f);
+    EXPECT_FALSE(scene.flags & scene_clear_color_buffer);
+    apply(grid, 0.0f, {0, 0, 0});
+    for (const auto& [x, y, colour] : {std::tuple{8, 6, rgb_s{255, 0, 0}}, {56, 6, {0, 255, 0}},
+                                       {8, 42, {0, 0, 255}}, {56, 42, {255, 255, 255}}})
+        expect_pixel(x, y, colour);
+    // The middle ray meets the plane straight ahead.
+    const grid_c::point_c& middle = grid.points[3 * 9 + 4];
+    EXPECT_NEAR(middle.hit.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(middle.hit.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(middle.hit.z, 5.0f, 1e-4f);
+    EXPECT_NEAR(grid.cells[0].vertex[0].u, 0.0f, 1e-3f);
+    EXPECT_NEAR(grid.cells[0].vertex[0].v, 0.0f, 1e-3f);
+}
