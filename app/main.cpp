@@ -18,6 +18,7 @@
 #include "render/fps_counter_object.h"
 #include "render/gl_display_config.h"
 #include "render/gl_renderer_object.h"
+#include "stage/audio_env_object.h"
 #include "stage/scene_object.h"
 
 #include <array>
@@ -27,7 +28,8 @@ namespace {
 
 const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
                                                    {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
+const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
+                                             {"AUDIO_ENV", make_audio_env_object}};
 
 // What the main window does when it is created and destroyed and in each frame: it owns the demo.
 class player_c : public window_client_i {

@@ -18,6 +18,8 @@ using sound_child_type_s = child_type_s<sound_sys_object_c>;
 class sound_sys_object_c : public container_object_c {
 public:
     class mp3_stream_object_c;
+    // Defined above the scenes it reads, where the folder order allows it.
+    class audio_env_object_c;
 
     // `children` are the types its "AddObject" can make.
     sound_sys_object_c(const char* name, std::unique_ptr<audio_system_c> system,

@@ -204,6 +204,58 @@ TEST_F(kesto_capture, mixes_exactly_one_frame_of_sound_per_frame_into_the_wav)
     EXPECT_GT(loudest, 16000);
 }
 
+namespace {
+
+// A 16-bit mono WAV of a 1 kHz sine at half scale, a second long at 22050 Hz.
+std::string mono_tone_wav()
+{
+    const auto bytes = [](uint32_t v, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += static_cast<char>(v >> (8 * i) & 0xff);
+        return out;
+    };
+    std::string samples;
+    for (int i = 0; i < 22050; ++i)
+        samples += bytes(static_cast<uint16_t>(static_cast<int16_t>(16384 * std::sin(2 * M_PI * 1000.0 * i / 22050))), 2);
+    const std::string format = bytes(1, 2) + bytes(1, 2) + bytes(22050, 4) + bytes(44100, 4) + bytes(2, 2) + bytes(16, 2);
+    const std::string chunks = "fmt " + bytes(16, 4) + format + "data" + bytes(uint32_t(samples.size()), 4) + samples;
+    return "RIFF" + bytes(uint32_t(chunks.size() + 4), 4) + "WAVE" + chunks;
+}
+
+} // namespace
+
+// The audio environment is mixed like every other sound: a buzz on a cube left of the camera for the
+// first second, then on one to its right; the WAV's balance goes from left to right.
+TEST_F(kesto_capture, an_audio_environment_places_its_sounds_in_the_wav)
+{
+    scratch.write("show/cube.lwo", red_cube_lwo());
+    scratch.write("show/buzz.wav", mono_tone_wav());
+    scratch.write("show/two.scn", "SCENE\nAddCamera Cam\nLoadObject Left cube.lwo\nObjectPosition Left {-10 0 10}\n"
+                                  "LoadObject Right cube.lwo\nObjectPosition Right {10 0 10}\n");
+    scratch.write("show/two.aud", "AUDIOENV\nAddListener Ear\n"
+                                  "AddSoundSource L buzz.wav PARENT=Left TIME=1 DISTMIN=2 DISTMAX=100\n"
+                                  "AddSoundSource R buzz.wav PARENT=Right DELAY=1.2 DISTMIN=2 DISTMAX=100\n");
+    scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER\nR.AddObject Two SCENE two.scn\n"
+                                   "AddObject Snd DSOUND_AUDIO CTRL3D=1\nSnd.AddObject Env AUDIO_ENV two.aud SCENE=R.Two\n"
+                                   "R.Two.AddEvent Play PLAY\nSnd.Env.AddEvent Play PLAY\nWaitFor 10\n");
+    ASSERT_EQ(capture({"--size", "32x24", "--fps", "10", "--seconds", "2", "--wav", "mix.wav", "show", "show.dem"}), 0)
+        << err();
+    const std::string wav = read_whole_file(scratch.path() / "mix.wav");
+    ASSERT_EQ(wav.size(), 44u + 2 * 22050 * 4);
+    // Right over left in decibels over the frames [from, to) of 1/10 s.
+    const auto balance = [&](int from, int to) {
+        double power[2] = {0, 0};
+        for (size_t at = 44 + size_t(from) * 2205 * 4; at < 44 + size_t(to) * 2205 * 4; at += 2) {
+            const double sample = int16_t(uint8_t(wav[at]) | uint8_t(wav[at + 1]) << 8);
+            power[(at - 44) / 2 % 2] += sample * sample;
+        }
+        return 10.0 * std::log10((power[1] + 1) / (power[0] + 1));
+    };
+    EXPECT_LT(balance(2, 10), -10.0);
+    EXPECT_GT(balance(13, 20), 10.0);
+}
+
 TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
 {
     scratch.write("show/show.dem", "DEMO\nNoSuchCommand\n");

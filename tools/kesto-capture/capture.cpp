@@ -10,6 +10,7 @@
 #include "platform/stop_signals.h"
 #include "render/fps_counter_object.h"
 #include "render/gl_renderer_object.h"
+#include "stage/audio_env_object.h"
 #include "stage/scene_object.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
@@ -34,7 +35,8 @@ namespace {
 
 const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
                                                    {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
+const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
+                                             {"AUDIO_ENV", make_audio_env_object}};
 
 // A whole positive number no larger than `most`; false for anything else.
 bool read_count(const char* text, long most, long& out)

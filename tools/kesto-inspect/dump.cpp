@@ -10,6 +10,7 @@
 #include "platform/sdl_video.h"
 #include "render/fps_counter_object.h"
 #include "render/gl_renderer_object.h"
+#include "stage/audio_env_object.h"
 #include "stage/scene_object.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
@@ -23,7 +24,8 @@ constexpr const char* usage_text = "SOURCE SCRIPT";
 
 const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
                                                    {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
+const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
+                                             {"AUDIO_ENV", make_audio_env_object}};
 
 int run(int argc, char** argv)
 {
