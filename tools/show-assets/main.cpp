@@ -1,6 +1,6 @@
 // show-assets: makes the show's models and pictures, the same byte for byte on every run: LightWave
 // objects (a torus knot, a crystal, a valley, a ship, a tunnel ring), a 3D Studio file (a pedestal
-// with its material and a lamp), and PNG images (the sky, the textures, a glow).
+// with its material and a lamp), PNG images (the sky, the textures, a glow) and WAV sounds (a hum, a chime).
 //
 // Usage: show-assets OUTPUT_DIR
 #include "tools/show-assets/lwob_writer.h"
@@ -336,19 +336,20 @@ bool rock(const std::string& dir)
     return write_png((dir + "/rock.png").c_str(), w, h, 3, rgb);
 }
 
+// Light on black, for additive sprites and particles.
 bool glow(const std::string& dir)
 {
     const int w = 64, h = 64;
-    std::vector<uint8_t> rgba(w * h * 4);
+    std::vector<uint8_t> rgb(w * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float dx = (x - 31.5f) / 32, dy = (y - 31.5f) / 32;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float a = std::max(0.0f, 1 - r);
-            uint8_t* p = &rgba[(y * w + x) * 4];
-            p[0] = 255, p[1] = byte(200 + 55 * a), p[2] = byte(120 + 135 * a * a), p[3] = byte(255 * a * a);
+            const float a = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
+            const float core = a * a;
+            uint8_t* p = &rgb[(y * w + x) * 3];
+            p[0] = byte(255 * core), p[1] = byte(230 * core * a + 40 * core), p[2] = byte(255 * core * core);
         }
-    return write_png((dir + "/glow.png").c_str(), w, h, 4, rgba);
+    return write_png((dir + "/glow.png").c_str(), w, h, 3, rgb);
 }
 
 bool pedestal(const std::string& dir)
@@ -381,6 +382,53 @@ bool pedestal(const std::string& dir)
     return studio.write((dir + "/pedestal.3ds").c_str());
 }
 
+// Sounds: 16-bit mono at 22,050 Hz.
+bool write_wav(const std::string& file_name, const std::vector<float>& samples)
+{
+    constexpr uint32_t rate = 22050;
+    std::FILE* f = std::fopen(file_name.c_str(), "wb");
+    if (!f)
+        return false;
+    auto le = [f](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            std::fputc(static_cast<int>((value >> (8 * i)) & 0xff), f);
+    };
+    const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::fputs("RIFF", f);
+    le(36 + data_bytes, 4);
+    std::fputs("WAVEfmt ", f);
+    le(16, 4), le(1, 2), le(1, 2), le(rate, 4), le(rate * 2, 4), le(2, 2), le(16, 2);
+    std::fputs("data", f);
+    le(data_bytes, 4);
+    for (float v : samples)
+        le(static_cast<uint32_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))), 2);
+    return std::fclose(f) == 0;
+}
+
+// An engine's hum that loops without a click: whole periods of every partial in one second.
+bool hum(const std::string& dir)
+{
+    std::vector<float> samples(22050);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float t = static_cast<float>(i) / 22050;
+        samples[i] = 0.35f * std::sin(2 * pi * 55 * t) + 0.2f * std::sin(2 * pi * 110 * t + 0.3f * std::sin(2 * pi * 6 * t)) +
+                     0.1f * std::sin(2 * pi * 165 * t);
+    }
+    return write_wav(dir + "/hum.wav", samples);
+}
+
+// A bright chime that dies away, for the crystal.
+bool chime(const std::string& dir)
+{
+    std::vector<float> samples(22050 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float t = static_cast<float>(i) / 22050;
+        samples[i] = 0.5f * std::exp(-2.5f * t) *
+                     (std::sin(2 * pi * 1318.5f * t) + 0.5f * std::sin(2 * pi * 1975.5f * t) + 0.3f * std::sin(2 * pi * 2637 * t));
+    }
+    return write_wav(dir + "/chime.wav", samples);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -390,7 +438,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    for (bool (*make)(const std::string&) : {knot, crystal, valley, ship, ring, sky, marble, rock, glow, pedestal})
+    for (bool (*make)(const std::string&) : {knot, crystal, valley, ship, ring, sky, marble, rock, glow, pedestal, hum, chime})
         if (!make(dir)) {
             std::perror(dir.c_str());
             return 1;

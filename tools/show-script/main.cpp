@@ -7,7 +7,7 @@
 // last WaitFor), named NAME and a number, with REST as its other parameters. A line ";@cuts SECTION"
 // becomes the section's camera cuts: every cut a scene script of its own (written to the output folder)
 // that includes the section's scene and places the camera and the moving items, shown by a SCENE object
-// that replaces the one before.
+// that replaces the one before and plays from the section's time, so processes and particles run on.
 //
 // Usage: show-script SOURCE.dem OUTPUT.dem SCENE_DIR
 #include "tools/show-beats/show_beats.h"
@@ -141,7 +141,7 @@ struct section_shots_s {
 const section_shots_s shots[] = {
     {"night", "night.scn", shot_night},   {"knot", "knot.scn", shot_knot},       {"valley", "valley.scn", shot_valley},
     {"tunnel", "tunnel.scn", shot_tunnel}, {"fleet", "fleet.scn", shot_fleet},   {"storm", "storm.scn", shot_storm},
-    {"finale", "finale.scn", shot_finale}, {"end", "finale.scn", shot_end},
+    {"finale", "finale.scn", shot_finale}, {"end", "end.scn", shot_end},
 };
 
 class writer_c {
@@ -224,7 +224,7 @@ private:
             const std::string object = "Cut" + std::to_string(++cut_number);
             now = show_beats::bar_time(section->first_bar) + t;
             out << "WaitFor " << number(now) << "\nRenderer.AddObject " << object << " SCENE " << file << "\nRenderer."
-                << object << ".AddEvent Play PLAY\n";
+                << object << ".AddEvent Play PLAY START=" << number(t) << "\n";
             if (!previous.empty())
                 out << "Renderer.RemoveObject " << previous << "\n";
             previous = object;
