@@ -15,8 +15,9 @@
 
 namespace {
 
-// Frames chosen across the show's sections: night, aurora, heartbeat, sunrise, strobe, calm, the end.
-constexpr int golden_frames[] = {20, 70, 125, 145, 230, 281, 300, 375, 420, 470};
+// Frames chosen across the show's sections, a quarter beat after a beat so that no flash peaks in
+// them: night, knot, valley, tunnel, fleet, storm, finale, the end.
+constexpr int golden_frames[] = {52, 202, 452, 702, 952, 1152, 1352, 1472};
 // Software rendering is exact here; the margin is for another GL implementation's rounding.
 constexpr int tolerance = 3;
 
