@@ -259,9 +259,9 @@ float noise(float x, float y, uint32_t seed)
     const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
     const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
     auto at = [&](int i, int j) {
-        return static_cast<float>(hash(static_cast<uint32_t>(i * 73856093) ^ static_cast<uint32_t>(j * 19349663) ^ seed) &
-                                  0xffff) /
-               65535.0f;
+        // Unsigned arithmetic, so that the products wrap as intended.
+        const uint32_t key = static_cast<uint32_t>(i) * 73856093u ^ static_cast<uint32_t>(j) * 19349663u ^ seed;
+        return static_cast<float>(hash(key) & 0xffff) / 65535.0f;
     };
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const float top = at(xi, yi) + sx * (at(xi + 1, yi) - at(xi, yi));
