@@ -7,8 +7,9 @@
 using audio_env_object_c = sound_sys_object_c::audio_env_object_c;
 
 audio_env_object_c::audio_env_object_c(const char* given_name, const char* file, audio_system_c& system,
-                                       scene_c& scene)
-    : event_owner_c(given_name), environment(std::make_unique<audio_env_c>(file, system, scene))
+                                       scene_c& scene, std::weak_ptr<const void> scene_lifetime_)
+    : event_owner_c(given_name), environment(std::make_unique<audio_env_c>(file, system, scene)),
+      scene_lifetime(std::move(scene_lifetime_))
 {
 }
 
@@ -20,7 +21,8 @@ std::unique_ptr<demo_object_c::demo_event_c> audio_env_object_c::create_event(de
 {
     if (!equal_nocase(type, "PLAY"))
         return nullptr;
-    return std::make_unique<play_event_c>(event_name, demo.now(), *environment, params.get_float("START", 0.0f),
+    return std::make_unique<play_event_c>(event_name, demo.now(), *environment, scene_lifetime,
+                                          params.get_float("START", 0.0f),
                                           params.get_float("END", 0.0f));
 }
 
@@ -32,8 +34,8 @@ void audio_env_object_c::dump(std::ostream& out) const
 }
 
 audio_env_object_c::play_event_c::play_event_c(const char* event_name, float created, audio_env_c& environment_,
-                                               float start_, float end_)
-    : demo_event_c(event_name, created), environment(environment_), start(start_), end(end_)
+                                               const std::weak_ptr<const void>& scene_, float start_, float end_)
+    : demo_event_c(event_name, created), environment(environment_), scene(scene_), start(start_), end(end_)
 {
 }
 
@@ -41,6 +43,8 @@ audio_env_object_c::play_event_c::~play_event_c() { environment.stop(); }
 
 bool audio_env_object_c::play_event_c::update(float time)
 {
+    if (scene.expired())
+        return false;
     const float at = time - created + start;
     if (end != 0.0f && at > end) {
         environment.update(end);
@@ -69,5 +73,6 @@ std::unique_ptr<demo_object_c> make_audio_env_object(sound_sys_object_c& owner, 
     if (!scene_object)
         fatal("DEMO", path, "Object is not a scene!");
     const error_c context("DEMO", file, error_oom_context);
-    return std::make_unique<audio_env_object_c>(name, file, owner.audio(), *scene_object->scene);
+    return std::make_unique<audio_env_object_c>(name, file, owner.audio(), *scene_object->scene,
+                                                scene_object->lifetime());
 }

@@ -14,13 +14,16 @@ public:
 
     // Reads the environment `file`, whose sources come from `system` and whose listeners and sounds
     // follow the cameras and objects of `scene`.
-    audio_env_object_c(const char* name, const char* file, audio_system_c& system, scene_c& scene);
+    // `scene_lifetime` expires when the scene goes; the environment then falls silent and its events end.
+    audio_env_object_c(const char* name, const char* file, audio_system_c& system, scene_c& scene,
+                       std::weak_ptr<const void> scene_lifetime);
     // The events go first: destroying one stops the sounds.
     ~audio_env_object_c() override;
 
     void dump(std::ostream& out) const override;
 
     const std::unique_ptr<audio_env_c> environment;
+    const std::weak_ptr<const void> scene_lifetime;
 
 protected:
     // "PLAY" [START=s] [END=s].
@@ -32,13 +35,15 @@ protected:
 // Past a non-zero `end` it runs the moment `end` once more and finishes. Its end stops every sound.
 class sound_sys_object_c::audio_env_object_c::play_event_c : public demo_object_c::demo_event_c {
 public:
-    play_event_c(const char* name, float created, audio_env_c& environment, float start, float end);
+    play_event_c(const char* name, float created, audio_env_c& environment, const std::weak_ptr<const void>& scene,
+                 float start, float end);
     ~play_event_c() override;
 
     bool update(float time) override;
     void dump(std::ostream& out) const override;
 
     audio_env_c& environment;
+    const std::weak_ptr<const void>& scene;
     const float start;
     const float end;
 };

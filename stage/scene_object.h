@@ -25,6 +25,12 @@ public:
 
     renderer_c& renderer;
     const std::unique_ptr<scene_c> scene;
+    // Expires with the scene: objects that hold on to the scene's items from elsewhere (an audio
+    // environment) check it before they read them, since "RemoveObject" can take the scene away first.
+    std::weak_ptr<const void> lifetime() const { return alive; }
+
+private:
+    const std::shared_ptr<const void> alive = std::make_shared<const char>(0);
 
 protected:
     // "PLAY" [START=s] [END=s].

@@ -116,6 +116,22 @@ TEST_F(audio_env_events, without_an_end_the_event_plays_until_it_is_removed)
     EXPECT_FALSE(platform.state->buffers[0]->playing);
 }
 
+// The script may take the scene away while the environment still follows its camera and objects:
+// the environment falls silent and its event ends, reading nothing of the scene that went.
+TEST_F(audio_env_events, a_scene_removed_under_a_playing_environment_silences_it)
+{
+    scratch.write("env.aud", "AUDIOENV\nAddListener Ear\nAddSoundSource Buzz hum.wav PARENT=Bee DISTMIN=2 DISTMAX=100\n");
+    start("", "Snd.AddObject Env AUDIO_ENV env.aud SCENE=R.S\nSnd.Env.AddEvent Play PLAY\nWaitFor 2\n"
+              "R.RemoveObject S\n");
+    EXPECT_TRUE(frame_at(1));
+    EXPECT_TRUE(platform.state->buffers[0]->playing);
+    EXPECT_FALSE(frame_at(2));
+    EXPECT_FALSE(platform.state->buffers[0]->playing);
+    std::ostringstream dump;
+    env_object().dump(dump);
+    EXPECT_NE(dump.str().find("Events: 0\n"), std::string::npos);
+}
+
 TEST_F(audio_env_events, what_the_sound_object_and_the_environment_object_refuse)
 {
     scratch.write("env.aud", "AUDIOENV\n");
