@@ -1,5 +1,6 @@
 // Emitter files ("EMITTER") through their reader, with a particle object loader that makes plain
 // objects, then the particles run through frames of both modes, forwards and back in time.
+#include "fshell/fsfile.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_access.h"
 #include "render/renderer.h"
@@ -35,6 +36,7 @@ public:
     {
         return std::make_unique<object_c>(name);
     }
+    void include(scene_c&, const char*, renderer_c&) override {}
 };
 
 } // namespace

@@ -33,4 +33,7 @@ public:
     float scale_y = 0.0f;
     matrix34_c clip_matrix{};  // world to clip-normalised view space
     vec3_c eye{};              // the camera's position in the space of the object being prepared
+    // Motion blur as imported scenes describe it; nothing draws it.
+    bool motion_blur = false;
+    float blur_length = 0.0f;
 };

@@ -12,8 +12,17 @@
 
 namespace {
 
+// The emitter generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
+// their product. Process-wide, shared by every emitter; it starts from zero and is never reseeded.
 uint32_t emitter_a = 0;
 uint32_t emitter_b = 0;
+
+uint32_t emitter_random()
+{
+    emitter_a = emitter_a * 134775813u + 22695477u;
+    emitter_b = emitter_b * 22695477u + 134775813u;
+    return (emitter_a * emitter_b) & 0xffffu;
+}
 
 // A value between a and b, either order, from one draw.
 float random_between(float a, float b) { return a + float(emitter_random()) / 65536.0f * (b - a); }
@@ -26,13 +35,6 @@ constexpr size_t particle_record_size = 40;
 constexpr int32_t max_particles = 1000000;
 
 } // namespace
-
-uint32_t emitter_random()
-{
-    emitter_a = emitter_a * 134775813u + 22695477u;
-    emitter_b = emitter_b * 22695477u + 134775813u;
-    return (emitter_a * emitter_b) & 0xffffu;
-}
 
 emitter_c::emitter_c(const char* given_name) : object_c(given_name)
 {

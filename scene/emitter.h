@@ -79,7 +79,3 @@ private:
 // with module "Z3N" and the file's name.
 std::unique_ptr<emitter_c> load_emitter(const char* name, const ifsfile_c& file, renderer_c& renderer,
                                         object_loader_i& loader);
-
-// The emitter generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
-// their product. Process-wide, shared by every emitter; it starts from zero and is never reseeded.
-uint32_t emitter_random();

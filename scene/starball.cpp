@@ -4,13 +4,10 @@
 
 namespace {
 
+// The star generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
+// their product. Process-wide; it starts from zero and is never reseeded.
 uint32_t star_a = 0;
 uint32_t star_b = 0;
-
-// A draw as a fraction 0 ≤ u < 1.
-float star_fraction() { return float(star_random()) / 65536.0f; }
-
-} // namespace
 
 uint32_t star_random()
 {
@@ -18,6 +15,11 @@ uint32_t star_random()
     star_b = star_b * 22695477u + 134775813u;
     return (star_a * star_b) & 0xffffu;
 }
+
+// A draw as a fraction 0 ≤ u < 1.
+float star_fraction() { return float(star_random()) / 65536.0f; }
+
+} // namespace
 
 starball_c::starball_c(const char* name, int32_t stars, const vec3_c& center, float radius_min, float radius_max,
                        const color_c& color_min, const color_c& color_max, float dot_size_min, float dot_size_max)

@@ -14,7 +14,3 @@ public:
     starball_c(const char* name, int32_t stars, const vec3_c& center, float radius_min, float radius_max,
                const color_c& color_min, const color_c& color_max, float dot_size_min, float dot_size_max);
 };
-
-// The star generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
-// their product. Process-wide; it starts from zero and is never reseeded.
-uint32_t star_random();

@@ -1,6 +1,7 @@
 #include "stage/object_loader.h"
 
 #include "assets/import_3ds.h"
+#include "assets/import_lws.h"
 #include "assets/import_lwo.h"
 #include "assets/import_target.h"
 #include "assets/mesh.h"
@@ -8,8 +9,8 @@
 #include "core/error.h"
 #include "fshell/fsfile.h"
 #include "render/static_map.h"
-#include "scene/flare.h"
 #include "scene/emitter.h"
+#include "scene/flare.h"
 #include "scene/scene.h"
 #include "scene/sprite.h"
 #include "scene/sprite_file.h"
@@ -52,8 +53,14 @@ bool read_3ds(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, objec
     return true;
 }
 
-// In the order they are tried. The LightWave scene reader comes between these two.
-const scene_reader_t scene_readers[] = {read_3ds, read_scene_script};
+bool read_lws(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i& loader)
+{
+    return import_lws_c::read(scene, file.name.c_str(), file.data, static_cast<size_t>(file.size), loader, renderer,
+                              &renderer);
+}
+
+// In the order they are tried.
+const scene_reader_t scene_readers[] = {read_3ds, read_lws, read_scene_script};
 
 // Keeps a file's name on a list of files being read while it is read.
 class open_scene_c {

@@ -1,7 +1,6 @@
 // The object loader chain: a file is opened once and offered to the readers in a fixed order, each
 // recognising its own kind by content. Objects: LightWave object, then the scene formats (a nested
 // scene), then sprite, flare and emitter files. Scenes: 3D Studio, LightWave scene, scene script.
-// A format whose reader is not in the engine yet is skipped.
 #pragma once
 
 #include "scene/object_loader.h"

@@ -4,6 +4,7 @@
 #include "fshell/source.h"
 #include "scene/pixel_map.h"
 #include "scene/screen_processes.h"
+#include "scene/starball.h"
 #include "tests/draw/drawing_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -82,6 +83,15 @@ TEST_F(process_drawing, pixel_map_lays_the_picture_texel_for_texel_and_turns_off
     map.dump_info(dump);
     // 64 wide is one column; 48 high is rows of 32 and 16.
     EXPECT_EQ(dump.str(), "PIXEL MAP \"Map\"\nImage \"quadrants-64x48.png\"\nMaps: 2\nScreen Size: 64x48\n");
+
+    // A new screen size remakes the tiles for it: 40 wide is columns of 32 and 8.
+    renderer->set_screen_size(40, 48);
+    map.apply(*renderer, scene, camera, 0.0f);
+    renderer->set_screen_size(width, height);
+    dump.str("");
+    map.dump_info(dump);
+    EXPECT_EQ(dump.str(), "PIXEL MAP \"Map\"\nImage \"quadrants-64x48.png\"\nMaps: 4\nScreen Size: 40x48\n");
+    EXPECT_EQ(map.corners[1].x, 2.0f * 32.0f / 40.0f - 1.0f);
 }
 
 TEST_F(process_drawing, grid_shows_a_plane_facing_the_camera_through_its_planar_map)
@@ -105,4 +115,21 @@ TEST_F(process_drawing, grid_shows_a_plane_facing_the_camera_through_its_planar_
     EXPECT_NEAR(middle.hit.z, 5.0f, 1e-4f);
     EXPECT_NEAR(grid.cells[0].vertex[0].u, 0.0f, 1e-3f);
     EXPECT_NEAR(grid.cells[0].vertex[0].v, 0.0f, 1e-3f);
+}
+
+TEST_F(process_drawing, star_ball_around_the_camera_shows_stars_of_its_colour_only)
+{
+    starball_c stars("Stars", 400, {0, 0, -10}, 8, 12, {0, 1, 0}, {0, 1, 0}, 0.05f, 0.05f);
+    apply(stars, 0.0f, {0, 0, 0});
+    int lit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const rgb_s seen = pixel(x, y);
+            if (seen == rgb_s{0, 0, 0})
+                continue;
+            ++lit;
+            EXPECT_EQ(seen.r, 0);
+            EXPECT_EQ(seen.b, 0);
+        }
+    EXPECT_GT(lit, 10);
 }

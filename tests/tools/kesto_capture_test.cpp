@@ -1,5 +1,6 @@
 // kesto-capture as its users run it: the frames it writes, read back with libpng, its notes and its
 // exit codes.
+#include "tests/stage/moving_cube_lws.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
@@ -139,6 +140,47 @@ TEST_F(kesto_capture, a_played_scene_shows_its_red_cube_in_the_middle_and_the_cl
         EXPECT_EQ(picture.at(28, 20), red) << k;
         for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}})
             EXPECT_EQ(picture.at(x, y), black) << k << ": " << x << ", " << y;
+    }
+}
+
+// The cube of a LightWave scene included by a scene script moves as its keys say: from x = −2 to 2 in
+// the first second, lifted by its parent null to y = 1; the light's flare glows where the light is.
+TEST_F(kesto_capture, a_lightwave_scenes_cube_moves_across_the_frames_as_its_keys_say)
+{
+    scratch.write("show/scenes/cube.lwo", red_cube_lwo());
+    scratch.write("show/scenes/moving.lws", moving_cube_lws());
+    scratch.write("show/scenes/moving.scn", "SCENE\nIncludeScene moving.lws\n");
+    scratch.write("show/show.dem", "DEMO\nAddObject Renderer GL_RENDERER\n"
+                                   "Renderer.AddObject Moving SCENE scenes/moving.scn\n"
+                                   "Renderer.Moving.AddEvent Play PLAY\nWaitFor 10\n");
+    ASSERT_EQ(capture({"--size", "64x48", "--fps", "10", "--seconds", "1.05", "--frames", "OUT", "show", "show.dem"}),
+              0)
+        << err();
+    ASSERT_EQ(frame_count("OUT"), 11);
+    const std::vector<int> red = {255, 0, 0};
+    const std::vector<int> black = {0, 0, 0};
+    // On a 64 × 48 screen with zoom 3.2 the cube's centre at (x, 1, 0) is seen from 10 units at column
+    // 32 + 7.68 x and row 16.3; its front face spans 17 pixels.
+    struct {
+        int frame;
+        std::vector<std::pair<int, int>> red, black;
+    } cases[] = {
+        {0, {{16, 16}, {10, 10}}, {{32, 16}, {48, 16}, {16, 30}}},
+        {5, {{32, 16}, {26, 22}}, {{16, 16}, {48, 16}, {32, 30}}},
+        {10, {{48, 16}, {54, 10}}, {{32, 16}, {16, 16}, {48, 30}}},
+    };
+    for (const auto& c : cases) {
+        const picture_s picture = frame("OUT", c.frame);
+        ASSERT_EQ(picture.width, 64);
+        for (const auto& [x, y] : c.red)
+            EXPECT_EQ(picture.at(x, y), red) << c.frame << ": " << x << ", " << y;
+        for (const auto& [x, y] : c.black)
+            EXPECT_EQ(picture.at(x, y), black) << c.frame << ": " << x << ", " << y;
+        // The flare glows at the light, seen at column 55 and row 39, and nowhere far from it.
+        const std::vector<int> glow = picture.at(55, 39);
+        for (const int channel : glow)
+            EXPECT_GE(channel, 30) << c.frame;
+        EXPECT_EQ(picture.at(55, 47), black) << c.frame;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/stage/moving_cube_lws.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
@@ -181,4 +182,37 @@ TEST(kesto_inspect_object, prints_what_the_object_loader_made_of_a_file)
     const run_s run = inspect(scratch, "object " + show);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "usage: kesto-inspect object SOURCE FILE\n");
+}
+
+TEST(kesto_inspect_object, prints_what_a_lightwave_scene_makes)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/scenes/cube.lwo", red_cube_lwo());
+    scratch.write("show/scenes/moving.lws", moving_cube_lws());
+    scratch.write("show/scenes/old.lws", "LWSC\n2\n");
+    const std::string show = "'" + (scratch.path() / "show").string() + "'";
+
+    run_s run = inspect(scratch, "object " + show + " scenes/moving.lws");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The flare on its light, then the null and the cube in file order, each at its first key; the
+    // flare shows where its light is; the camera is named after the scene file.
+    EXPECT_EQ(run.out, "SCENE \"scenes/moving.lws\" (1 kb)\nPosition: 0, 0, 0\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
+                       "Minimum Corner: -1, -1, -1\nMaximum Corner: 1, 1, 1\nCenter: 0, 0, 0\nExtent: 2x2x2\n"
+                       "Objects: 3\nPoints: 8\nFaces: 12\nMaterials: 1\nLights: 1\nCameras: 1\n"
+                       "\nFLARE \"Lamp.Flare\"\nPosition: 3, -2, 0\nDirection: 0\xB0, 0\xB0, 0\xB0\nIntensity: 0.1\n"
+                       "\nPosition: 0, 1, 0\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
+                       "\nMESH \"cube.lwo\" (1 kb)\nPosition: -2, 0, 0\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
+                       "Points: 8\nFaces: 12\nMaterials: 1\n"
+                       "\nTRI-MESH MATERIAL \"Red\" (1 kb)\nColor: 0xff0000\nLuminosity: 1\nDiffusion: 0\n"
+                       "Specularity: 0\nVertices: 8\nTriangles: 12\n"
+                       "\nLIGHT \"Lamp\" (Point)\nColor: 0xffffff\nIntensity: 1\nPosition: 3, -2, 0\n"
+                       "Direction: 0\xB0, 0\xB0, 0\xB0\n"
+                       "\nCAMERA \"scenes\\moving.lws\"\nZoom: 3.2\nPosition: 0, 0, -10\n"
+                       "Direction: 0\xB0, 0\xB0, 0\xB0\n");
+
+    run = inspect(scratch, "object " + show + " scenes/old.lws");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "\n*** Z3N Error [scenes\\old.lws]: Invalid file version!\n");
 }
