@@ -8,6 +8,8 @@
 // becomes the section's camera cuts: every cut a scene script of its own (written to the output folder)
 // that includes the section's scene and places the camera and the moving items, shown by a SCENE object
 // that replaces the one before and plays from the section's time, so processes and particles run on.
+// A line ";@animated SECTION FILE" writes the section's LightWave scene (SECTION.lws, keyed from the same
+// paths) and shows FILE, a scene that includes it, for the whole section in place of cuts.
 //
 // Usage: show-script SOURCE.dem OUTPUT.dem SCENE_DIR
 #include "tools/show-beats/show_beats.h"
@@ -132,6 +134,61 @@ std::string shot_end(double u, double t)
     return orbit_camera(pi + u, 14 + 6 * u, 2, "Knot") + "ObjectRotation Knot " + vec(t * 6, 0, 0) + "\n";
 }
 
+// A motion block of a LightWave scene: one key a beat from the function, spline between them.
+using key_f = std::function<std::string(double u, double t)>;
+
+std::string motion(const char* keyword, int frames, int keys, const key_f& key)
+{
+    std::string s = std::string(keyword) + " (unnamed)\n  9\n  " + std::to_string(keys + 1) + "\n";
+    for (int k = 0; k <= keys; ++k) {
+        const double u = static_cast<double>(k) / keys;
+        s += "  " + key(u, u * frames / 30.0) + "\n  " + std::to_string(static_cast<int>(std::lround(u * frames))) +
+             " 0 0 0 0\n";
+    }
+    return s + "EndBehavior 1\n";
+}
+
+std::string channels(double x, double y, double z, double h, double p, double b)
+{
+    return number(x) + " " + number(y) + " " + number(z) + " " + number(h) + " " + number(p) + " " + number(b) +
+           " 1 1 1";
+}
+
+// The knot section as a LightWave scene that moves by itself: the camera circles and dips, the knot
+// turns, the two lamps circle it with their flares, all keyed once a beat at 30 frames a second.
+std::string knot_scene(const show_beats::section_s& section)
+{
+    const int beats = section.bars * show_beats::beats_per_bar;
+    // One beat more than the section, so that the next section's first cut takes over while it runs.
+    const int frames = static_cast<int>((beats + 1) * show_beats::beat_seconds * 30);
+    const int keys = beats + 1;
+    std::string s = "LWSC\n1\n\nFirstFrame 0\nLastFrame " + std::to_string(frames) +
+                    "\nFrameStep 1\nFramesPerSecond 30\n\nLoadObject knot.lwo\n";
+    s += motion("ObjectMotion", frames, keys, [](double, double t) { return channels(0, 0, 0, t * 20, t * 12, 0); });
+    s += "\nAmbientColor 255 230 200\nAmbIntensity 0.15\n";
+    const struct {
+        const char* name;
+        const char* color;
+        double sign, height;
+    } lamps[] = {{"Red", "255 64 50", 1, 2}, {"Cyan", "50 230 255", -1, -1.5}};
+    for (const auto& lamp : lamps) {
+        s += "\nAddLight\nLightName " + std::string(lamp.name) + "\n";
+        s += motion("LightMotion", frames, keys, [&](double, double t) {
+            const double a = t * 0.9;
+            return channels(lamp.sign * 4 * std::cos(a), lamp.height, lamp.sign * 4 * std::sin(a), 0, 0, 0);
+        });
+        s += "LightColor " + std::string(lamp.color) +
+             "\nLgtIntensity 1.2\nLightType 1\nLensFlare 1\nFlareIntensity 0.6\nLensFlareOptions 33\n";
+    }
+    s += "\nShowCamera 1 0\n";
+    s += motion("CameraMotion", frames, keys, [](double u, double) {
+        const double a = 2 * pi * u * 0.8;
+        const double r = 8 - 2 * std::sin(pi * u);
+        return channels(r * std::sin(a), 2.5 * std::cos(2 * pi * u), -r * std::cos(a), 0, 0, 0);
+    });
+    return s + "TargetObject 1\nZoomFactor 3.2\n";
+}
+
 struct section_shots_s {
     const char* section;
     const char* scene;
@@ -152,6 +209,7 @@ public:
     {
         static const std::regex flashes(R"(^;@flashes (\S+) (\S+) (\S+) (\S+) (.*)$)");
         static const std::regex cuts(R"(^;@cuts (\S+)\s*$)");
+        static const std::regex animated(R"(^;@animated (\S+) (\S+)\s*$)");
         static const std::regex wait(R"(^WaitFor (\S+))");
         std::smatch m;
         const std::string expanded = times(text);
@@ -159,6 +217,8 @@ public:
             return flash_lines(m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5], out);
         if (std::regex_match(expanded, m, cuts))
             return cut_lines(m[1], out);
+        if (std::regex_match(expanded, m, animated))
+            return animated_lines(m[1], m[2], out);
         if (std::regex_search(expanded, m, wait))
             now = std::stod(m[1]);
         out << expanded << "\n";
@@ -229,6 +289,29 @@ private:
                 out << "Renderer.RemoveObject " << previous << "\n";
             previous = object;
         }
+        return true;
+    }
+
+    // A section that moves by itself: its LightWave scene written beside the cuts, and one SCENE object
+    // for the whole section, in place of the cut before.
+    bool animated_lines(const std::string& name, const std::string& file, std::ostream& out)
+    {
+        const show_beats::section_s* section = find_section(name);
+        if (!section || name != "knot") {
+            std::cerr << "show-script: no animated section \"" << name << "\"\n";
+            return false;
+        }
+        std::ofstream scene(scene_dir + "/" + name + ".lws");
+        scene << knot_scene(*section);
+        if (!scene)
+            return false;
+        const std::string object = "Cut" + std::to_string(++cut_number);
+        now = show_beats::bar_time(section->first_bar);
+        out << "WaitFor " << number(now) << "\nRenderer.AddObject " << object << " SCENE " << file << "\nRenderer."
+            << object << ".AddEvent Play PLAY\n";
+        if (!previous.empty())
+            out << "Renderer.RemoveObject " << previous << "\n";
+        previous = object;
         return true;
     }
 
