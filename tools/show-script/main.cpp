@@ -9,7 +9,8 @@
 // that includes the section's scene and places the camera and the moving items, shown by a SCENE object
 // that replaces the one before and plays from the section's time, so processes and particles run on.
 // A line ";@animated SECTION FILE" writes the section's LightWave scene (SECTION.lws, keyed from the same
-// paths) and shows FILE, a scene that includes it, for the whole section in place of cuts.
+// paths) and shows FILE, a scene that includes it, for the whole section in place of cuts; ";@play
+// SECTION OBJECT" does the same with a SCENE object the script made earlier.
 //
 // Usage: show-script SOURCE.dem OUTPUT.dem SCENE_DIR
 #include "tools/show-beats/show_beats.h"
@@ -63,15 +64,6 @@ std::string shot_night(double u, double t)
            "ObjectRotation Crystal " + vec(t * 25, 0, 0) + "\n";
 }
 
-std::string shot_knot(double u, double t)
-{
-    const double a = t * 0.9;
-    return orbit_camera(2 * pi * u * 0.8, 8 - 2 * std::sin(pi * u), 2.5 * std::cos(2 * pi * u), "Knot") +
-           "ObjectRotation Knot " + vec(t * 20, t * 12, 0) + "\n" + "LightPosition Red " +
-           vec(4 * std::cos(a), 2, 4 * std::sin(a)) + "\nLightPosition Cyan " + vec(-4 * std::cos(a), -1.5, -4 * std::sin(a)) +
-           "\n";
-}
-
 double valley_height(double x, double z)
 {
     return 0.9 * std::sin(0.35 * x) * std::cos(0.27 * z) + 0.35 * std::sin(1.1 * x + 0.7 * z) + 0.06 * x * x;
@@ -99,19 +91,6 @@ std::string shot_tunnel(double u, double t)
     for (int i = 1; i <= 8; ++i)
         s += "ObjectRotation Ring" + std::to_string(i) + " " + vec(0, 0, (i % 2 ? 1 : -1) * t * 30) + "\n";
     return s;
-}
-
-std::string shot_fleet(double u, double t)
-{
-    std::string s = orbit_camera(-1.5 * pi * u + 0.4, 12 - 3 * u, 3 + 2 * std::sin(pi * u), "Crystal");
-    for (int i = 1; i <= 3; ++i) {
-        const double a = t * (0.55 + 0.1 * i) + i * 2 * pi / 3;
-        const double r = 3.5 + i * 0.9;
-        // Flying counter-clockwise seen from above, nose along the path.
-        s += "ObjectPosition Ship" + std::to_string(i) + " " + vec(r * std::cos(a), 0.8 * std::sin(t + i), r * std::sin(a)) +
-             "\nObjectRotation Ship" + std::to_string(i) + " " + vec(-a * 180 / pi, 0, -30) + "\n";
-    }
-    return s + "ObjectRotation Crystal " + vec(t * 30, 0, 0) + "\n";
 }
 
 std::string shot_storm(double u, double t)
@@ -189,6 +168,47 @@ std::string knot_scene(const show_beats::section_s& section)
     return s + "TargetObject 1\nZoomFactor 3.2\n";
 }
 
+// The fleet as a LightWave scene: the crystal turning on its pedestal, three ships circling it with
+// their exhausts, the camera circling further out; the ships are where the audio environment's engine
+// sounds sit, so those move with them.
+std::string fleet_scene(const show_beats::section_s& section)
+{
+    const int beats = section.bars * show_beats::beats_per_bar;
+    const int frames = static_cast<int>((beats + 1) * show_beats::beat_seconds * 30);
+    const int keys = beats + 1;
+    std::string s = "LWSC\n1\n\nFirstFrame 0\nLastFrame " + std::to_string(frames) +
+                    "\nFrameStep 1\nFramesPerSecond 30\n\nLoadObject crystal.lwo\n";
+    s += motion("ObjectMotion", frames, keys, [](double, double t) {
+        return number(0) + " 0 0 " + number(t * 30) + " 0 0 1.3 1.3 1.3";
+    });
+    s += "\nLoadObject pedestal.3ds\nObjectMotion (unnamed)\n  9\n  1\n  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\n";
+    for (int i = 1; i <= 3; ++i) {
+        s += "\nLoadObject ship.lwo\n";
+        s += motion("ObjectMotion", frames, keys * 2, [i](double, double t) {
+            const double a = t * (0.55 + 0.1 * i) + i * 2 * pi / 3;
+            const double r = 3.5 + i * 0.9;
+            const std::string key =
+                channels(r * std::cos(a), 0.8 * std::sin(t + i), r * std::sin(a), -a * 180 / pi, 0, -30);
+            // The third ship is the small one.
+            return i == 3 ? key.substr(0, key.size() - 5) + "0.7 0.7 0.7" : key;
+        });
+    }
+    for (int i = 1; i <= 2; ++i)
+        s += "\nLoadObject exhaust.emt\nObjectMotion (unnamed)\n  9\n  1\n  0 0 -1 180 0 0 1 1 1\n  0 0 0 0 0\nParentObject " +
+             std::to_string(2 + i) + "\n";
+    s += "\nAmbientColor 120 140 255\nAmbIntensity 0.2\n\nAddLight\nLightName Core\n";
+    s += "LightMotion (unnamed)\n  9\n  1\n  0 0.5 0 0 0 0 1 1 1\n  0 0 0 0 0\nLightColor 128 200 255\nLgtIntensity 1.4\nLightType 1\n";
+    s += "\nAddLight\nLightName Sun\nLightMotion (unnamed)\n  9\n  1\n  0 0 0 60 30 0 1 1 1\n  0 0 0 0 0\n"
+         "LightColor 255 216 180\nLgtIntensity 0.7\nLightType 0\n";
+    s += "\nShowCamera 1 0\n";
+    s += motion("CameraMotion", frames, keys, [](double u, double) {
+        const double a = -1.5 * pi * u + 0.4;
+        const double r = 12 - 3 * u;
+        return channels(r * std::sin(a), 3 + 2 * std::sin(pi * u), -r * std::cos(a), 0, 0, 0);
+    });
+    return s + "TargetObject 1\nZoomFactor 3.2\n";
+}
+
 struct section_shots_s {
     const char* section;
     const char* scene;
@@ -196,8 +216,8 @@ struct section_shots_s {
 };
 
 const section_shots_s shots[] = {
-    {"night", "night.scn", shot_night},   {"knot", "knot.scn", shot_knot},       {"valley", "valley.scn", shot_valley},
-    {"tunnel", "tunnel.scn", shot_tunnel}, {"fleet", "fleet.scn", shot_fleet},   {"storm", "storm.scn", shot_storm},
+    {"night", "night.scn", shot_night},   {"valley", "valley.scn", shot_valley},
+    {"tunnel", "tunnel.scn", shot_tunnel},    {"storm", "storm.scn", shot_storm},
     {"finale", "finale.scn", shot_finale}, {"end", "end.scn", shot_end},
 };
 
@@ -210,6 +230,7 @@ public:
         static const std::regex flashes(R"(^;@flashes (\S+) (\S+) (\S+) (\S+) (.*)$)");
         static const std::regex cuts(R"(^;@cuts (\S+)\s*$)");
         static const std::regex animated(R"(^;@animated (\S+) (\S+)\s*$)");
+        static const std::regex play(R"(^;@play (\S+) (\S+)\s*$)");
         static const std::regex wait(R"(^WaitFor (\S+))");
         std::smatch m;
         const std::string expanded = times(text);
@@ -219,6 +240,8 @@ public:
             return cut_lines(m[1], out);
         if (std::regex_match(expanded, m, animated))
             return animated_lines(m[1], m[2], out);
+        if (std::regex_match(expanded, m, play))
+            return play_lines(m[1], m[2], out);
         if (std::regex_search(expanded, m, wait))
             now = std::stod(m[1]);
         out << expanded << "\n";
@@ -296,19 +319,41 @@ private:
     // for the whole section, in place of the cut before.
     bool animated_lines(const std::string& name, const std::string& file, std::ostream& out)
     {
-        const show_beats::section_s* section = find_section(name);
-        if (!section || name != "knot") {
-            std::cerr << "show-script: no animated section \"" << name << "\"\n";
-            return false;
-        }
-        std::ofstream scene(scene_dir + "/" + name + ".lws");
-        scene << knot_scene(*section);
-        if (!scene)
+        const show_beats::section_s* section = write_lws(name);
+        if (!section)
             return false;
         const std::string object = "Cut" + std::to_string(++cut_number);
         now = show_beats::bar_time(section->first_bar);
-        out << "WaitFor " << number(now) << "\nRenderer.AddObject " << object << " SCENE " << file << "\nRenderer."
-            << object << ".AddEvent Play PLAY\n";
+        out << "WaitFor " << number(now) << "\nRenderer.AddObject " << object << " SCENE " << file << "\n";
+        return play_object(object, out);
+    }
+
+    // The same for a SCENE object the script made before (so that other objects can refer to it).
+    bool play_lines(const std::string& name, const std::string& object, std::ostream& out)
+    {
+        const show_beats::section_s* section = write_lws(name);
+        if (!section)
+            return false;
+        now = show_beats::bar_time(section->first_bar);
+        out << "WaitFor " << number(now) << "\n";
+        return play_object(object, out);
+    }
+
+    const show_beats::section_s* write_lws(const std::string& name)
+    {
+        const show_beats::section_s* section = find_section(name);
+        if (!section || (name != "knot" && name != "fleet")) {
+            std::cerr << "show-script: no animated section \"" << name << "\"\n";
+            return nullptr;
+        }
+        std::ofstream scene(scene_dir + "/" + name + ".lws");
+        scene << (name == "knot" ? knot_scene(*section) : fleet_scene(*section));
+        return scene ? section : nullptr;
+    }
+
+    bool play_object(const std::string& object, std::ostream& out)
+    {
+        out << "Renderer." << object << ".AddEvent Play PLAY\n";
         if (!previous.empty())
             out << "Renderer.RemoveObject " << previous << "\n";
         previous = object;
