@@ -20,7 +20,7 @@ ensure_packages() {
 #   xvfb, xdotool      the player and window tests: a private X server, driven as a user would
 #   x11-utils          xwininfo, which finds the player's windows there
 #   xfonts-base        the X core fonts SDL's message boxes draw with (no box comes up without them)
-#   imagemagick        convert and identify, the image tests' reference PNG decoder
+#   imagemagick        convert and identify, the image tests' reference PNG decoder; montage, the show's contact sheet
 #   libjpeg-turbo-progs  djpeg, their reference JPEG decoder
 #   lame               encodes the show's music at build time
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)

@@ -1,18 +1,21 @@
 // show-music: composes the show's music and writes it as a 16-bit stereo WAV at 44.1 kHz. The build
-// encodes it to MP3 for the archive. The piece follows the show's sections second by second, so the
-// flashes fall on its beats; it is made the same, sample for sample, on every run.
+// encodes it to MP3 for the archive. The piece follows the show's sections and tempo (show_beats.h),
+// so the flashes and cuts fall on its beats; it is made the same, sample for sample, on every run.
 //
 // Usage: show-music OUTPUT.wav
+#include "tools/show-beats/show_beats.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr int rate = 44100;
-constexpr double seconds = 48.0;
+constexpr double seconds = show_beats::seconds;
 constexpr double pi = 3.14159265358979323846;
 
 struct stereo_s {
@@ -84,53 +87,65 @@ void hat(stereo_s& out, double start, double level, double pan, uint32_t& seed)
     }
 }
 
+// One chord a bar from the section's progression, as MIDI notes of its root, third and fifth.
+struct section_music_s {
+    const char* section;
+    int chords[4][3];
+    double pad, bass, arpeggio, kick, hat; // levels; 0 leaves the part out
+    int kick_every;                        // beats between kicks
+};
+
+const section_music_s music[] = {
+    {"night", {{45, 52, 60}, {45, 52, 60}, {41, 48, 57}, {43, 50, 59}}, 0.10, 0.0, 0.05, 0.0, 0.0, 4},
+    {"knot", {{45, 52, 60}, {41, 48, 57}, {48, 55, 64}, {43, 50, 59}}, 0.08, 0.10, 0.05, 0.45, 0.0, 4},
+    {"valley", {{38, 45, 53}, {41, 48, 57}, {36, 43, 52}, {43, 50, 55}}, 0.08, 0.10, 0.04, 0.40, 0.08, 2},
+    {"tunnel", {{40, 47, 55}, {40, 47, 55}, {36, 43, 52}, {38, 45, 54}}, 0.05, 0.12, 0.05, 0.50, 0.14, 1},
+    {"fleet", {{48, 55, 64}, {43, 50, 59}, {45, 52, 60}, {41, 48, 57}}, 0.08, 0.10, 0.06, 0.40, 0.10, 2},
+    {"storm", {{45, 52, 60}, {45, 52, 60}, {46, 53, 62}, {44, 51, 59}}, 0.05, 0.13, 0.05, 0.55, 0.18, 1},
+    {"finale", {{41, 48, 57}, {43, 50, 59}, {45, 52, 60}, {45, 52, 61}}, 0.11, 0.06, 0.05, 0.0, 0.0, 4},
+    {"end", {{45, 52, 61}, {45, 52, 61}, {45, 52, 61}, {45, 52, 61}}, 0.10, 0.0, 0.03, 0.0, 0.0, 4},
+};
+
 void compose(stereo_s& out)
 {
+    using namespace show_beats;
     uint32_t seed = 20261214;
-    // Night and first light: A minor, far away.
-    pad(out, 0.0, 8.0, 45, 0.10, -0.3);
-    pad(out, 0.0, 8.0, 52, 0.07, 0.3);
-    bell(out, 1.5, 76, 0.10, 0.4);
-    bell(out, 2.6, 79, 0.07, -0.4);
-
-    // Aurora: A minor to F, an arpeggio breathing with the light.
-    pad(out, 4.0, 4.5, 57, 0.08, -0.2);
-    pad(out, 8.0, 4.5, 53, 0.08, 0.2);
-    const int aurora[] = {69, 72, 76, 81, 76, 72, 65, 69, 72, 77, 72, 69};
-    for (int i = 0; i < 16; ++i)
-        bell(out, 4.0 + i * 0.5, aurora[i % 12], 0.06, (i % 2) ? 0.5 : -0.5, 4.0);
-
-    // Heartbeat: double beats, then slower, under a dark D minor.
-    pad(out, 12.0, 8.5, 38, 0.12, 0.0);
-    pad(out, 12.0, 8.5, 50, 0.05, 0.0);
-    const double beats[] = {0.5, 0.8, 1.5, 1.8, 2.5, 2.8, 3.6, 3.95, 4.8, 5.2, 6.4};
-    for (size_t i = 0; i < sizeof beats / sizeof beats[0]; ++i)
-        kick(out, 12.0 + beats[i], i % 2 ? 0.35 : 0.55);
-
-    // Sunrise: C, G, A minor, F, climbing, the bells quickening into the sun.
-    const int chords[4][3] = {{48, 55, 64}, {43, 55, 62}, {45, 52, 60}, {41, 53, 60}};
-    for (int c = 0; c < 4; ++c)
-        for (int n = 0; n < 3; ++n)
-            pad(out, 20.0 + c * 2.0, 2.4, chords[c][n] + 12 * (n == 2), 0.07 + 0.01 * c, n - 1.0);
-    for (int i = 0; i < 32; ++i)
-        bell(out, 20.0 + i * 0.25, chords[i / 8][i % 3] + 24, 0.025 + 0.001 * i, (i % 3 - 1) * 0.6, 6.0);
-    bell(out, 28.0, 84, 0.12, 0.0, 1.5);
-
-    // Strobe: four to a second, bass pulses and bright hats.
-    for (int i = 0; i < 30; ++i) {
-        const double t = 28.5 + i * 0.25;
-        hat(out, t, 0.18, (i % 2) ? 0.4 : -0.4, seed);
-        if (i % 2 == 0)
-            kick(out, t, 0.45);
-        bell(out, t, (i % 4 == 3) ? 69 : 57, 0.05, 0.0, 8.0);
+    for (const section_s& section : sections) {
+        const section_music_s* m = nullptr;
+        for (const section_music_s& candidate : music)
+            if (std::string_view(candidate.section) == section.name)
+                m = &candidate;
+        if (!m)
+            continue;
+        for (int bar = 0; bar < section.bars; ++bar) {
+            const double t = bar_time(section.first_bar + bar);
+            const int* chord = m->chords[bar % 4];
+            if (m->pad > 0)
+                for (int n = 0; n < 3; ++n)
+                    pad(out, t, bar_seconds + 0.4, chord[n] + 12, m->pad, n - 1.0);
+            for (int beat = 0; beat < beats_per_bar; ++beat) {
+                const double b = t + beat_time(beat);
+                if (m->bass > 0)
+                    bell(out, b, chord[0] - 12 + (beat == 2 ? 7 : 0), m->bass, 0.0, 5.0);
+                if (m->kick > 0 && beat % m->kick_every == 0)
+                    kick(out, b, m->kick);
+                if (m->hat > 0) {
+                    hat(out, b + beat_seconds / 2, m->hat, (beat % 2) ? 0.4 : -0.4, seed);
+                    if (m->kick_every == 1)
+                        hat(out, b + beat_seconds / 4, m->hat * 0.5, 0.0, seed);
+                }
+                // The arpeggio climbs the chord in eighths, an octave up on every other bar.
+                if (m->arpeggio > 0)
+                    for (int half = 0; half < 2; ++half) {
+                        const int step = beat * 2 + half;
+                        const int note = chord[step % 3] + 24 + 12 * ((bar % 2) && step >= 4);
+                        bell(out, b + half * beat_seconds / 2, note, m->arpeggio, (step % 2) ? 0.5 : -0.5, 4.0);
+                    }
+            }
+        }
+        // A bright bell marks where each section begins.
+        bell(out, bar_time(section.first_bar), 81, 0.10, 0.0, 1.2);
     }
-    bell(out, 35.0, 81, 0.12, 0.0, 1.0);
-
-    // Calm: one long chord, and the last star.
-    pad(out, 36.0, 12.0, 45, 0.10, -0.3);
-    pad(out, 36.0, 12.0, 52, 0.07, 0.3);
-    pad(out, 36.0, 12.0, 60, 0.05, 0.0);
-    bell(out, 42.5, 88, 0.08, 0.2, 1.2);
 }
 
 void write_le(std::FILE* f, uint32_t value, int bytes)
@@ -151,9 +166,10 @@ int main(int argc, char** argv)
     stereo_s mix{std::vector<float>(frames), std::vector<float>(frames)};
     compose(mix);
 
-    // The last four seconds go down to silence with the picture.
-    for (size_t i = static_cast<size_t>(44.0 * rate); i < frames; ++i) {
-        const float fade = static_cast<float>(frames - i) / static_cast<float>(4 * rate);
+    // The last bars go down to silence with the picture.
+    const double fade_seconds = 3 * show_beats::bar_seconds;
+    for (size_t i = static_cast<size_t>((seconds - fade_seconds) * rate); i < frames; ++i) {
+        const float fade = static_cast<float>(frames - i) / static_cast<float>(fade_seconds * rate);
         mix.left[i] *= fade;
         mix.right[i] *= fade;
     }
