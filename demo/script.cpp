@@ -40,6 +40,7 @@ const char* script_c::read_command()
     while (cursor < end) {
         // One logical line: physical lines joined by a backslash that only whitespace follows.
         unsigned length = 0;
+        line = next_line;
         while (cursor < end) {
             const unsigned char* feed = static_cast<const unsigned char*>(std::memchr(cursor, '\n', end - cursor));
             const unsigned char* stop = feed ? feed : end;
@@ -50,6 +51,8 @@ const char* script_c::read_command()
             const unsigned char* copy_end = joins ? last - 1 : stop;
             append(line_buffer, length, cursor, copy_end);
             cursor = feed ? feed + 1 : end;
+            if (feed)
+                ++next_line;
             if (!joins)
                 break;
             static const char joint = ' ';

@@ -21,9 +21,15 @@ public:
     // Reads the first command and tells whether it is exactly `word` (letter case counts).
     bool read_header(const char* word);
 
+    // Whether every command has been read.
+    bool finished() const { return cursor >= end; }
+
     std::string name;
+    // The physical line the current command begins on, counted from 1; 0 before the first command.
+    unsigned line = 0;
 
 private:
+    unsigned next_line = 1;
     std::unique_ptr<ifsfile_c> file;
     const unsigned char* cursor = nullptr;
     const unsigned char* end = nullptr;
