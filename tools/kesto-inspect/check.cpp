@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,12 +71,39 @@ const char* last_word(const char* command)
     return dot ? dot + 1 : command;
 }
 
-class checker_c : public command_watch_i {
+std::string where_of(const script_c& script) { return script.name + ":" + std::to_string(script.line); }
+
+// Watches the demo's commands, to record each fatal report and go on, and every script read on the
+// way, to know the file and line a fatal report comes from.
+class checker_c : public command_watch_i, public script_watch_i {
 public:
-    explicit checker_c(bool strict_) : strict(strict_) { set_warning_output(&engine_warnings, nullptr, nullptr); }
-    ~checker_c() override { set_warning_output(nullptr, stderr, nullptr); }
+    explicit checker_c(bool strict_) : strict(strict_)
+    {
+        set_warning_output(&engine_warnings, nullptr, nullptr);
+        previous_watch = script_c::set_watch(this);
+        active = this;
+    }
+    ~checker_c() override
+    {
+        active = nullptr;
+        script_c::set_watch(previous_watch);
+        set_warning_output(nullptr, stderr, nullptr);
+    }
 
     void run(const script_c& script, const std::function<void()>& command) override;
+    void opened(const script_c& script) override { open_scripts.push_back(&script); }
+    void command_done(const script_c& script) override;
+    void closed(const script_c& script) override;
+
+    // Called as a fatal report is made, while the scripts that lead to it are still open.
+    static void on_fatal()
+    {
+        if (!active)
+            return;
+        active->fatal_chain.clear();
+        for (const script_c* script : active->open_scripts)
+            active->fatal_chain.push_back(where_of(*script));
+    }
 
     void print(const std::string& where, const char* kind, const std::string& text)
     {
@@ -100,6 +129,13 @@ private:
     void check_parameters(const script_c& script, const std::string& where);
     void check_waits(const script_c& script, const std::string& where, const char* command);
 
+    // The files loaded on the way from the demo's command to the one that failed, then the error.
+    void print_fatal(const std::string& where, const std::string& text);
+
+    static inline checker_c* active = nullptr;
+    script_watch_i* previous_watch = nullptr;
+    std::vector<const script_c*> open_scripts;  // the demo's own first
+    std::vector<std::string> fatal_chain;
     bool strict;
     unsigned errors = 0;
     unsigned warnings = 0;
@@ -136,12 +172,44 @@ checker_c::failed_object_s* checker_c::failed_object_behind(const script_c& scri
     return nullptr;
 }
 
+void checker_c::command_done(const script_c& script)
+{
+    // The demo's own commands are checked as they run.
+    if (!open_scripts.empty() && &script != open_scripts.front())
+        check_parameters(script, where_of(script));
+}
+
+void checker_c::closed(const script_c& script)
+{
+    if (script.token_count > 0 && std::uncaught_exceptions() == 0)
+        command_done(script);
+    for (auto it = open_scripts.rbegin(); it != open_scripts.rend(); ++it)
+        if (*it == &script) {
+            open_scripts.erase(std::next(it).base());
+            break;
+        }
+}
+
+void checker_c::print_fatal(const std::string& where, const std::string& text)
+{
+    if (fatal_chain.size() < 2 || fatal_chain.front() != where) {
+        print(where, "error", text);
+        return;
+    }
+    for (size_t i = 1; i < fatal_chain.size(); ++i) {
+        const std::string& inner = fatal_chain[i];
+        print(fatal_chain[i - 1], "note", "loads " + inner.substr(0, inner.rfind(':')));
+    }
+    print(fatal_chain.back(), "error", text);
+}
+
 void checker_c::run(const script_c& script, const std::function<void()>& command)
 {
-    const std::string where = script.name + ":" + std::to_string(script.line);
+    const std::string where = where_of(script);
     const char* name = script.params[0];
     bool failed = false;
     fatal_report_s report;
+    fatal_chain.clear();
     try {
         command();
     } catch (const fatal_unwind_s&) {
@@ -163,7 +231,7 @@ void checker_c::run(const script_c& script, const std::function<void()>& command
         behind->followed = true;
         return;
     }
-    print(where, "error", report_text(true, report.module.c_str(), report.object.c_str(), report.message.c_str()));
+    print_fatal(where, report_text(true, report.module.c_str(), report.object.c_str(), report.message.c_str()));
     if (equal_nocase(last_word(name), "AddObject") && script.find(1)) {
         const std::string parent = target_of(name);
         failed_objects.push_back({parent.empty() ? script.find(1) : parent + "." + script.find(1), where});
@@ -231,7 +299,10 @@ int run(int argc, char** argv)
         return 2;
     }
     // Each fatal report unwinds to the command that made it, which is recorded and skipped.
-    set_fatal_handler([] { throw fatal_unwind_s{}; });
+    set_fatal_handler([] {
+        checker_c::on_fatal();
+        throw fatal_unwind_s{};
+    });
     checker_c checker(strict);
     const char* script_name = words[1];
     try {
