@@ -6,6 +6,7 @@
 #include "core/string.h"
 #include "demo/command_watch.h"
 #include "demo/demo.h"
+#include "fshell/qar.h"
 #include "fshell/source.h"
 #include "platform/offscreen_window.h"
 #include "platform/openal_platform.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -91,6 +93,13 @@ public:
     }
 
     void run(const script_c& script, const std::function<void()>& command) override;
+    // A file was asked for by a name that matches a stored one only when letter case is ignored.
+    void case_mismatch(const std::string& asked, const std::string& stored)
+    {
+        const std::string where = open_scripts.empty() ? std::string("?") : where_of(*open_scripts.back());
+        print(where, "warning", "\"" + asked + "\" is stored as \"" + stored +
+                                    "\": the name matches only when letter case is ignored");
+    }
     void opened(const script_c& script) override { open_scripts.push_back(&script); }
     void command_done(const script_c& script) override;
     void closed(const script_c& script) override;
@@ -284,6 +293,73 @@ void checker_c::check_waits(const script_c& script, const std::string& where, co
         last_wait_for = time;
 }
 
+std::string slashed(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+// Every name the source holds: an archive's members, or the files below a folder.
+std::vector<std::string> stored_names(const char* source)
+{
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(source)) {
+        std::error_code failure;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(source, failure))
+            if (entry.is_regular_file())
+                names.push_back(std::filesystem::relative(entry.path(), source).generic_string());
+        return names;
+    }
+    const qar_c archive(source);
+    archive.for_each_entry([&](const qar_entry_s& entry) {
+        names.push_back(slashed(entry.name));
+        return true;
+    });
+    return names;
+}
+
+// Passes every file through to the source's own access, and tells the checker of each name that
+// only matches ignoring letter case: an archive finds it all the same, a folder does not.
+class case_watch_c : public illaccess_c {
+public:
+    case_watch_c(checker_c& checker_, std::vector<std::string> names_)
+        : checker(checker_), names(std::move(names_)), inner(set_current_access(this))
+    {
+    }
+    ~case_watch_c() override { set_current_access(inner); }
+
+    int32_t size(const char* name) override
+    {
+        look_up(name);
+        return inner->size(name);
+    }
+    int32_t read(const char* name, void* buffer, int32_t capacity) override
+    {
+        return inner->read(name, buffer, capacity);
+    }
+
+private:
+    void look_up(const char* name)
+    {
+        const std::string asked = slashed(name);
+        const std::string* folded = nullptr;
+        for (const std::string& stored : names) {
+            if (stored == asked)
+                return;
+            if (!folded && equal_nocase(stored.c_str(), asked.c_str()))
+                folded = &stored;
+        }
+        if (folded)
+            checker.case_mismatch(asked, *folded);
+    }
+
+    checker_c& checker;
+    std::vector<std::string> names;
+    illaccess_c* inner;
+};
+
 int run(int argc, char** argv)
 {
     bool strict = false;
@@ -307,6 +383,7 @@ int run(int argc, char** argv)
     const char* script_name = words[1];
     try {
         const source_c source(words[0]);
+        const case_watch_c case_watch(checker, stored_names(words[0]));
         openal_loopback_c audio;
         set_audio_platform(&audio);
         static const sdl_video_c* const video = new sdl_video_c("offscreen");
