@@ -245,7 +245,12 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
          "cased.dem:4: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is ignored\n"
          "cased.dem:4: error: FSHELL Error [@/A.SCN]: File does not exist!\n",
          1},
-        {"no demo script", {{"not.dem", "SCENE\n"}}, "not.dem", "not.dem: error: DEMO Error [not.dem]: Unknown file format!\n",
+        {"a demo that ends before its script does", {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}}, "ends.dem",
+         "ends.dem:2: warning: the demo ends at 0.1 s, as nothing runs any more: the commands after this one are "
+         "never read\n",
+         0},
+        {"no demo script", {{"not.dem", "SCENE\n"}}, "not.dem",
+         "not.dem: error: DEMO Error [not.dem]: Unknown file format!\n",
          1},
         {"bad usage", {}, "only-one-word", "", 2},
     };
@@ -281,7 +286,8 @@ TEST(kesto_inspect_check, a_name_in_another_case_works_from_the_archive_but_is_w
     run_s run = inspect(scratch, "check " + archive + " cased.dem");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out,
-              "cased.dem:3: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is ignored\n");
+              "cased.dem:3: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is "
+              "ignored\n");
     run = inspect(scratch, "check --strict " + archive + " cased.dem");
     EXPECT_EQ(run.exit_code, 1);
 }
@@ -289,7 +295,8 @@ TEST(kesto_inspect_check, a_name_in_another_case_works_from_the_archive_but_is_w
 TEST(kesto_inspect_check, the_shipped_show_checks_clean)
 {
     scratch_dir_c scratch;
-    const run_s run = inspect(scratch, "check --strict '" + std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar' kesto-demo.dem");
+    const std::string show = "'" + std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar'";
+    const run_s run = inspect(scratch, "check --strict " + show + " kesto-demo.dem");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
 }

@@ -75,6 +75,13 @@ const char* last_word(const char* command)
 
 std::string where_of(const script_c& script) { return script.name + ":" + std::to_string(script.line); }
 
+std::string seconds_text(uint32_t ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", ms / 1000.0);
+    return text;
+}
+
 // Watches the demo's commands, to record each fatal report and go on, and every script read on the
 // way, to know the file and line a fatal report comes from.
 class checker_c : public command_watch_i, public script_watch_i {
@@ -89,7 +96,7 @@ public:
     {
         active = nullptr;
         script_c::set_watch(previous_watch);
-        set_warning_output(nullptr, stderr, nullptr);
+        set_warning_output(nullptr, stderr, nullptr);  // the default again
     }
 
     void run(const script_c& script, const std::function<void()>& command) override;
@@ -100,6 +107,8 @@ public:
         print(where, "warning", "\"" + asked + "\" is stored as \"" + stored +
                                     "\": the name matches only when letter case is ignored");
     }
+    // The demo script's current command.
+    std::string demo_where() const { return open_scripts.empty() ? std::string("?") : where_of(*open_scripts.front()); }
     void opened(const script_c& script) override { open_scripts.push_back(&script); }
     void command_done(const script_c& script) override;
     void closed(const script_c& script) override;
@@ -395,18 +404,31 @@ int run(int argc, char** argv)
                                        dsound_audio_type(sound_children)};
         demo_c demo(window.get(), script_name, clock, types, &checker);
         // The whole timeline: frames run until every command is read, the demo ends or the cap is reached.
-        for (bool running = true; running && clock.now < time_cap_ms;) {
+        while (!demo.script_finished()) {
+            if (clock.now >= time_cap_ms) {
+                checker.print(checker.demo_where(), "note",
+                              "the check stops after " + seconds_text(clock.now) + " s of demo time; the commands "
+                              "after this one are not followed");
+                break;
+            }
             clock.now += step_ms;
+            bool running = false;
             try {
-                running = demo.frame() && !demo.script_finished();
+                running = demo.frame();
             } catch (const fatal_unwind_s&) {
                 const fatal_report_s report = take_fatal_report();
                 checker.print(script_name, "error",
                               report_text(true, report.module.c_str(), report.object.c_str(), report.message.c_str()) +
-                                  " (at " + std::to_string(clock.now / 1000.0).substr(0, 5) + " s)");
+                                  " (at " + seconds_text(clock.now) + " s)");
                 break;
             }
             checker.flush_engine_warnings(script_name);
+            if (!running && !demo.script_finished()) {
+                checker.print(checker.demo_where(), "warning",
+                              "the demo ends at " + seconds_text(clock.now) +
+                                  " s, as nothing runs any more: the commands after this one are never read");
+                break;
+            }
         }
     } catch (const fatal_unwind_s&) {
         // The script itself could not be opened or is no demo script.
