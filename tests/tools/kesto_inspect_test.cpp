@@ -296,7 +296,9 @@ TEST(kesto_inspect_check, the_shipped_show_checks_clean)
 {
     scratch_dir_c scratch;
     const std::string show = "'" + std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar'";
-    const run_s run = inspect(scratch, "check --strict " + show + " kesto-demo.dem");
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "");
+    for (const char* script : {"kesto-demo.dem", "kesto-demo-fps.dem", "kesto-demo-sfx.dem", "kesto-demo-sfx-fps.dem"}) {
+        const run_s run = inspect(scratch, "check --strict " + show + " " + script);
+        EXPECT_EQ(run.exit_code, 0) << script;
+        EXPECT_EQ(run.out, "") << script;
+    }
 }
