@@ -103,7 +103,8 @@ public:
     // A file was asked for by a name that matches a stored one only when letter case is ignored.
     void case_mismatch(const std::string& asked, const std::string& stored)
     {
-        const std::string where = open_scripts.empty() ? std::string("?") : where_of(*open_scripts.back());
+        // The demo script itself is asked for before any script is open.
+        const std::string where = open_scripts.empty() ? asked : where_of(*open_scripts.back());
         print(where, "warning", "\"" + asked + "\" is stored as \"" + stored +
                                     "\": the name matches only when letter case is ignored");
     }
