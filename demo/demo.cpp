@@ -2,11 +2,13 @@
 
 #include "demo/memory_probe.h"
 
-demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_)
+demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_,
+               command_watch_i* watch_)
     : error_c("DEMO", script_name, error_oom_context),
       main_window(window),
       clock(clock_),
       types(types_),
+      watch(watch_),
       script(script_name)
 {
     object_name = script.name.c_str();
@@ -53,9 +55,14 @@ void demo_c::run_commands()
     }
     // At the end of the script reading simply stops for good; the objects go on running.
     while (const char* command = script.read_command()) {
-        if (objects.forward(*this, command, script))
+        if (!watch) {
+            if (!objects.forward(*this, command, script) && run_own_command(command))
+                return;
             continue;
-        if (run_own_command(command))
+        }
+        bool waits = false;
+        watch->run(script, [&] { waits = !objects.forward(*this, command, script) && run_own_command(command); });
+        if (waits)
             return;
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "demo/clock.h"
+#include "demo/command_watch.h"
 #include "core/error.h"
 #include "demo/object_list.h"
 #include "demo/object_type.h"
@@ -18,8 +19,10 @@ class demo_c : public error_c {
 public:
     // Opens the script, checks its "DEMO" header and runs the loading phase: commands up to the first
     // wait for a time above 0, however long they take. Demo time 0 is the moment loading ends.
-    // `types` are the types "AddObject" can create; the table must outlive the demo.
-    demo_c(window_handle_t window, const char* script_name, clock_i& clock, std::span<const object_type_s> types);
+    // `types` are the types "AddObject" can create; the table must outlive the demo. A watch, when
+    // given, runs every command and must outlive the demo.
+    demo_c(window_handle_t window, const char* script_name, clock_i& clock, std::span<const object_type_s> types,
+           command_watch_i* watch = nullptr);
     // Destroys the objects, the last created first, then the script.
     ~demo_c() override;
 
@@ -37,6 +40,8 @@ public:
     // The demo time of the current frame, in seconds; objects and events take it when they are made.
     float now() const { return current_time; }
     window_handle_t window() const { return main_window; }
+    // Whether every command of the script has been read and run.
+    bool script_finished() const { return script.finished(); }
 
 private:
     // True when the script must wait: reading stops for this frame.
@@ -50,6 +55,7 @@ private:
     window_handle_t main_window;
     clock_i& clock;
     std::span<const object_type_s> types;
+    command_watch_i* watch;
     script_c script;
     object_list_c objects;  // declared after the script, so destroyed before it
     uint32_t start_ms = 0;

@@ -74,6 +74,42 @@ const char* scan_float(const char* text, double* value)
     return p;
 }
 
+const char* skip_spaces(const char* p)
+{
+    while (is_number_space(*p))
+        ++p;
+    return p;
+}
+
+// Whether the text is one integer and nothing more, as the integer reader would take it.
+bool int_is_whole(const char* text)
+{
+    const char* p = skip_spaces(text);
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!is_digit(*p))
+        return false;
+    while (is_digit(*p))
+        ++p;
+    return !*skip_spaces(p);
+}
+
+// Whether the first `count` words are numbers, or all of them when there are fewer.
+bool floats_are_whole(const char* text, unsigned count)
+{
+    double value = 0.0;
+    const char* p = text;
+    for (unsigned read = 0; read < count; ++read) {
+        const char* after = scan_float(p, &value);
+        if (after == p || (*after && !is_number_space(*after)))
+            return false;
+        p = after;
+        if (!*skip_spaces(p))
+            return true;
+    }
+    return true;
+}
+
 bool same_name(const char* a, const char* b) { return b && strcasecmp(a, b) == 0; }
 
 } // namespace
@@ -126,6 +162,8 @@ void getcommand_c::tokenize(const char* line)
     token_count = 0;
     positional_count = 0;
     named_mask = 0;
+    read_mask = 0;
+    malformed_mask = 0;
     const char* p = line;
     for (;;) {
         while (is_token_space(*p))
@@ -214,10 +252,37 @@ const char* getcommand_c::find(const char* name, const char* short_name) const
         // A token that begins with '=' has no name any lookup could give.
         if (!is_named(i) || !names[i][0])
             continue;
-        if (same_name(names[i], name) || same_name(names[i], short_name))
+        if (same_name(names[i], name) || same_name(names[i], short_name)) {
+            read_mask |= 1u << i;
             return std::strchr(params[i], '=') + 1;
+        }
     }
     return nullptr;
+}
+
+void getcommand_c::judge(const char* value, bool whole) const
+{
+    if (whole)
+        return;
+    const auto offset = static_cast<size_t>(value - &params[0][0]);
+    if (offset < sizeof params)
+        malformed_mask |= 1u << (offset / token_capacity);
+}
+
+const char* getcommand_c::as_int(const char* value) const
+{
+    if (value)
+        judge(value, int_is_whole(value));
+    return value;
+}
+
+const char* getcommand_c::as_float(const char* value) const { return as_floats(value, 1); }
+
+const char* getcommand_c::as_floats(const char* value, unsigned count) const
+{
+    if (value)
+        judge(value, floats_are_whole(value, count));
+    return value;
 }
 
 const char* getcommand_c::require(int position) const
@@ -253,40 +318,40 @@ const char* getcommand_c::get_string(const char* name, const char* short_name, c
     return value ? value : def;
 }
 
-int32_t getcommand_c::get_int(int position) const { return text_to_int(require(position)); }
-int32_t getcommand_c::get_int(const char* name) const { return text_to_int(require(name, nullptr)); }
+int32_t getcommand_c::get_int(int position) const { return text_to_int(as_int(require(position))); }
+int32_t getcommand_c::get_int(const char* name) const { return text_to_int(as_int(require(name, nullptr))); }
 int32_t getcommand_c::get_int(const char* name, const char* short_name) const
 {
-    return text_to_int(require(name, short_name));
+    return text_to_int(as_int(require(name, short_name)));
 }
 int32_t getcommand_c::get_int(int position, int32_t def) const
 {
     const char* value = find(position);
-    return value ? text_to_int(value) : def;
+    return value ? text_to_int(as_int(value)) : def;
 }
 int32_t getcommand_c::get_int(const char* name, int32_t def) const { return get_int(name, nullptr, def); }
 int32_t getcommand_c::get_int(const char* name, const char* short_name, int32_t def) const
 {
     const char* value = find(name, short_name);
-    return value ? text_to_int(value) : def;
+    return value ? text_to_int(as_int(value)) : def;
 }
 
-float getcommand_c::get_float(int position) const { return text_to_float(require(position)); }
-float getcommand_c::get_float(const char* name) const { return text_to_float(require(name, nullptr)); }
+float getcommand_c::get_float(int position) const { return text_to_float(as_float(require(position))); }
+float getcommand_c::get_float(const char* name) const { return text_to_float(as_float(require(name, nullptr))); }
 float getcommand_c::get_float(const char* name, const char* short_name) const
 {
-    return text_to_float(require(name, short_name));
+    return text_to_float(as_float(require(name, short_name)));
 }
 float getcommand_c::get_float(int position, float def) const
 {
     const char* value = find(position);
-    return value ? text_to_float(value) : def;
+    return value ? text_to_float(as_float(value)) : def;
 }
 float getcommand_c::get_float(const char* name, float def) const { return get_float(name, nullptr, def); }
 float getcommand_c::get_float(const char* name, const char* short_name, float def) const
 {
     const char* value = find(name, short_name);
-    return value ? text_to_float(value) : def;
+    return value ? text_to_float(as_float(value)) : def;
 }
 
 namespace {
@@ -317,41 +382,77 @@ template <typename T> T read_or(const char* text, const T& def)
 
 } // namespace
 
-void getcommand_c::get_color(int position, color_c* out) const { read_into(require(position), out); }
-void getcommand_c::get_color(const char* name, color_c* out) const { read_into(require(name, nullptr), out); }
+void getcommand_c::get_color(int position, color_c* out) const
+{
+    read_into(as_floats(require(position), component_count(*out)), out);
+}
+void getcommand_c::get_color(const char* name, color_c* out) const
+{
+    read_into(as_floats(require(name, nullptr), component_count(*out)), out);
+}
 void getcommand_c::get_color(const char* name, const char* short_name, color_c* out) const
 {
-    read_into(require(name, short_name), out);
+    read_into(as_floats(require(name, short_name), component_count(*out)), out);
 }
-color_c getcommand_c::get_color(int position, const color_c& def) const { return read_or(find(position), def); }
-color_c getcommand_c::get_color(const char* name, const color_c& def) const { return read_or(find(name), def); }
+color_c getcommand_c::get_color(int position, const color_c& def) const
+{
+    return read_or(as_floats(find(position), component_count(def)), def);
+}
+color_c getcommand_c::get_color(const char* name, const color_c& def) const
+{
+    return read_or(as_floats(find(name), component_count(def)), def);
+}
 color_c getcommand_c::get_color(const char* name, const char* short_name, const color_c& def) const
 {
-    return read_or(find(name, short_name), def);
+    return read_or(as_floats(find(name, short_name), component_count(def)), def);
 }
 
-void getcommand_c::get_vec3(int position, vec3_c* out) const { read_into(require(position), out); }
-void getcommand_c::get_vec3(const char* name, vec3_c* out) const { read_into(require(name, nullptr), out); }
+void getcommand_c::get_vec3(int position, vec3_c* out) const
+{
+    read_into(as_floats(require(position), component_count(*out)), out);
+}
+void getcommand_c::get_vec3(const char* name, vec3_c* out) const
+{
+    read_into(as_floats(require(name, nullptr), component_count(*out)), out);
+}
 void getcommand_c::get_vec3(const char* name, const char* short_name, vec3_c* out) const
 {
-    read_into(require(name, short_name), out);
+    read_into(as_floats(require(name, short_name), component_count(*out)), out);
 }
-vec3_c getcommand_c::get_vec3(int position, const vec3_c& def) const { return read_or(find(position), def); }
-vec3_c getcommand_c::get_vec3(const char* name, const vec3_c& def) const { return read_or(find(name), def); }
+vec3_c getcommand_c::get_vec3(int position, const vec3_c& def) const
+{
+    return read_or(as_floats(find(position), component_count(def)), def);
+}
+vec3_c getcommand_c::get_vec3(const char* name, const vec3_c& def) const
+{
+    return read_or(as_floats(find(name), component_count(def)), def);
+}
 vec3_c getcommand_c::get_vec3(const char* name, const char* short_name, const vec3_c& def) const
 {
-    return read_or(find(name, short_name), def);
+    return read_or(as_floats(find(name, short_name), component_count(def)), def);
 }
 
-void getcommand_c::get_vec4(int position, vec4_t* out) const { read_into(require(position), out); }
-void getcommand_c::get_vec4(const char* name, vec4_t* out) const { read_into(require(name, nullptr), out); }
+void getcommand_c::get_vec4(int position, vec4_t* out) const
+{
+    read_into(as_floats(require(position), component_count(*out)), out);
+}
+void getcommand_c::get_vec4(const char* name, vec4_t* out) const
+{
+    read_into(as_floats(require(name, nullptr), component_count(*out)), out);
+}
 void getcommand_c::get_vec4(const char* name, const char* short_name, vec4_t* out) const
 {
-    read_into(require(name, short_name), out);
+    read_into(as_floats(require(name, short_name), component_count(*out)), out);
 }
-vec4_t getcommand_c::get_vec4(int position, const vec4_t& def) const { return read_or(find(position), def); }
-vec4_t getcommand_c::get_vec4(const char* name, const vec4_t& def) const { return read_or(find(name), def); }
+vec4_t getcommand_c::get_vec4(int position, const vec4_t& def) const
+{
+    return read_or(as_floats(find(position), component_count(def)), def);
+}
+vec4_t getcommand_c::get_vec4(const char* name, const vec4_t& def) const
+{
+    return read_or(as_floats(find(name), component_count(def)), def);
+}
 vec4_t getcommand_c::get_vec4(const char* name, const char* short_name, const vec4_t& def) const
 {
-    return read_or(find(name, short_name), def);
+    return read_or(as_floats(find(name, short_name), component_count(def)), def);
 }

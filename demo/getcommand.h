@@ -77,12 +77,25 @@ public:
     char params[max_tokens][token_capacity] = {};
     char names[max_tokens][name_capacity] = {};
 
-private:
     bool is_named(unsigned token) const { return named_mask & (1u << token); }
+    // What the getters saw of the current command, for a checking tool: whether a lookup by name
+    // found the token, and whether a number read from it had text the reader passed over.
+    bool was_read(unsigned token) const { return read_mask & (1u << token); }
+    bool is_malformed(unsigned token) const { return malformed_mask & (1u << token); }
+
+private:
+    // Each gives the value back after noting whether the number reader takes all of it.
+    const char* as_int(const char* value) const;
+    const char* as_float(const char* value) const;
+    const char* as_floats(const char* value, unsigned count) const;
+    void judge(const char* value, bool whole) const;
+
     const char* require(int position) const;
     const char* require(const char* name, const char* short_name) const;
 
     uint32_t named_mask = 0;  // bit i: token i holds an '=', whether or not its name is usable
+    mutable uint32_t read_mask = 0;
+    mutable uint32_t malformed_mask = 0;
 };
 
 // The conversions the getters use, for readers that take numbers from other texts.

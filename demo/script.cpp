@@ -4,6 +4,8 @@
 
 namespace {
 
+script_watch_i* watch = nullptr;
+
 // One line buffer serves every script: a command's tokens are copied out before the next line is read.
 char line_buffer[script_c::line_capacity + 1];
 
@@ -26,6 +28,8 @@ script_c::script_c(const char* file_name) : getcommand_c(nullptr), name(file_nam
     file = std::make_unique<ifsfile_c>(file_name);
     cursor = file->data;
     end = file->data + file->size;
+    if (watch)
+        watch->opened(*this);
 }
 
 script_c::script_c(const ifsfile_c& loaded) : getcommand_c(nullptr), name(loaded.name)
@@ -33,13 +37,31 @@ script_c::script_c(const ifsfile_c& loaded) : getcommand_c(nullptr), name(loaded
     object_name = name.c_str();
     cursor = loaded.data;
     end = loaded.data + loaded.size;
+    if (watch)
+        watch->opened(*this);
+}
+
+script_c::~script_c()
+{
+    if (watch)
+        watch->closed(*this);
+}
+
+script_watch_i* script_c::set_watch(script_watch_i* next)
+{
+    script_watch_i* const previous = watch;
+    watch = next;
+    return previous;
 }
 
 const char* script_c::read_command()
 {
+    if (watch && token_count > 0)
+        watch->command_done(*this);
     while (cursor < end) {
         // One logical line: physical lines joined by a backslash that only whitespace follows.
         unsigned length = 0;
+        line = next_line;
         while (cursor < end) {
             const unsigned char* feed = static_cast<const unsigned char*>(std::memchr(cursor, '\n', end - cursor));
             const unsigned char* stop = feed ? feed : end;
@@ -50,6 +72,8 @@ const char* script_c::read_command()
             const unsigned char* copy_end = joins ? last - 1 : stop;
             append(line_buffer, length, cursor, copy_end);
             cursor = feed ? feed + 1 : end;
+            if (feed)
+                ++next_line;
             if (!joins)
                 break;
             static const char joint = ' ';

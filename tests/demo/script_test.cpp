@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -207,4 +208,39 @@ TEST(script_reader, reads_a_loaded_file_without_owning_it)
     EXPECT_STREQ(s.read_command(), "Camera");
     EXPECT_EQ(s.read_command(), nullptr);
     EXPECT_FATAL(script_c("missing.dem"), "FSHELL", "missing.dem", "File does not exist!");
+}
+
+TEST(script_reader, counts_the_line_each_command_begins_on)
+{
+    memory_script_c s("DEMO\n; comment\n\nA 1 \\\n  2 \\\n  3\r\nB // note\n\n  C");
+    std::vector<std::pair<std::string, unsigned>> seen;
+    while (const char* word = s->read_command())
+        seen.emplace_back(word, s->line);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, unsigned>>{{"DEMO", 1}, {"A", 4}, {"B", 7}, {"C", 9}}));
+    EXPECT_TRUE(s->finished());
+}
+
+TEST(script_reader, remembers_which_names_were_asked_for_and_which_numbers_were_malformed)
+{
+    memory_script_c s("X 1.5x W=640 COLOUR=1 C={1 x 1} V={1 2} F=2.5e+2x I=1.5 E= Z=3 N=-.5e1");
+    s->read_command();
+    s->get_int("WIDTH", "W", 0);
+    s->get_color("COLOR", "C", color_c{});
+    s->get_vec3("V", vec3_c{});
+    s->get_float("F", 0.0f);
+    s->get_int("I", 0);
+    s->get_float("E", 0.0f);
+    s->get_float("N", 0.0f);
+    s->get_float(1);
+    s->find("Z");
+    // Token by token: was it asked for by name, and did the number reader pass over some of it?
+    const std::vector<std::pair<bool, bool>> expected = {
+        {false, false}, {false, true}, {true, false}, {false, false}, {true, true}, {true, false},
+        {true, true},   {true, true},  {true, true},  {true, false},  {true, false}};
+    ASSERT_EQ(s->token_count, expected.size());
+    for (unsigned i = 0; i < s->token_count; ++i)
+        EXPECT_EQ(std::make_pair(s->was_read(i), s->is_malformed(i)), expected[i]) << s->params[i];
+    // The next command starts afresh.
+    s->tokenize("Y W=1");
+    EXPECT_FALSE(s->was_read(1));
 }

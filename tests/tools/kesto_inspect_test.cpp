@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -215,4 +218,121 @@ TEST(kesto_inspect_object, prints_what_a_lightwave_scene_makes)
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "\n*** Z3N Error [scenes\\old.lws]: Invalid file version!\n");
+}
+
+namespace {
+
+struct check_case_s {
+    const char* title;
+    std::vector<std::pair<const char*, const char*>> files;  // below the show folder
+    const char* arguments;                                     // after "check"
+    const char* expected;  // '@' stands for the show folder
+    int exit_code;
+};
+
+} // namespace
+
+TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
+{
+    // A renderer with a long blend keeps the demo running, so that commands after waits are reached.
+    const char* renderer = "AddObject R GL_RENDERER WIDTH=64 HEIGHT=48\nR.AddEvent Sky BLEND TIME=60\n";
+    const std::string four = std::string("DEMO\n") + renderer +
+                             "R.AddEvent Dim FADE TIME=2 STARTCOL={1 1 1} ENDCOLOUR={0 0 0}\n"
+                             "; a wait that reaches past loading\nWaitFor 1.5\n"
+                             "R.AddEvent Up FADE_IN TIME=1,5\nR.AddObject World SCENE world.scn\nFlyTo 3\n";
+    const std::string follow = std::string("DEMO\n") + renderer +
+                               "R.AddObject World SCENE world.scn\nR.World.AddEvent Play PLAY\n"
+                               "R.World.AddEvent Again PLAY\n";
+    const std::string nested = std::string("DEMO\n") + renderer +
+                               "R.AddObject A SCENE a.scn\nR.AddObject B SCENE sub/b.scn\n";
+    const std::string times = std::string("DEMO\n") + renderer +
+                              "R.AddEvent Never FADE_IN TIME=-1\nWaitFor 2\nWaitFor 1\n"
+                              "R.AddEvent Tint BLEND TIME=1 COLOR={1 x 1}\n";
+    const std::string cased = std::string("DEMO\n") + renderer + "R.AddObject A SCENE A.SCN\n";
+    const std::vector<check_case_s> cases = {
+        {"four problems", {{"four.dem", four.c_str()}}, "four.dem",
+         "four.dem:4: warning: unknown parameter ENDCOLOUR\n"
+         "four.dem:7: warning: malformed number: TIME=1,5\n"
+         "four.dem:8: error: FSHELL Error [@/world.scn]: File does not exist!\n"
+         "four.dem:9: error: DEMO Error [FlyTo]: Unknown command!\n",
+         1},
+        {"commands on an object that was never made", {{"follow.dem", follow.c_str()}}, "follow.dem",
+         "follow.dem:4: error: FSHELL Error [@/world.scn]: File does not exist!\n"
+         "follow.dem:5: note: \"R.World\" could not be made (follow.dem:4); its later commands are skipped\n",
+         1},
+        {"files loaded on the way",
+         {{"nested.dem", nested.c_str()},
+          {"a.scn", "SCENE\n; nothing wrong\nViewport 0 0 1 1 COLOUR=3\n"},
+          {"sub/b.scn", "SCENE\n\nLoadObject\n"}},
+         "nested.dem",
+         "a.scn:3: warning: unknown parameter COLOUR\n"
+         "nested.dem:5: note: loads sub\\b.scn\n"
+         "sub\\b.scn:3: error: SCRIPT Error [LoadObject]: Invalid number of parameters!\n",
+         1},
+        {"times the engine takes silently", {{"times.dem", times.c_str()}}, "times.dem",
+         "times.dem:4: warning: TIME=-1: the event never ends\n"
+         "times.dem:6: warning: WaitFor 1 is earlier than the wait before it\n"
+         "times.dem:7: warning: malformed number: COLOR=1 x 1\n",
+         0},
+        {"warnings count with --strict", {{"times.dem", times.c_str()}}, "--strict times.dem", nullptr, 1},
+        {"a name in another letter case", {{"cased.dem", cased.c_str()}, {"a.scn", "SCENE\n"}}, "cased.dem",
+         "cased.dem:4: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is ignored\n"
+         "cased.dem:4: error: FSHELL Error [@/A.SCN]: File does not exist!\n",
+         1},
+        {"a demo that ends before its script does", {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}}, "ends.dem",
+         "ends.dem:2: warning: the demo ends at 0.1 s, as nothing runs any more: the commands after this one are "
+         "never read\n",
+         0},
+        {"no demo script", {{"not.dem", "SCENE\n"}}, "not.dem",
+         "not.dem: error: DEMO Error [not.dem]: Unknown file format!\n",
+         1},
+        {"bad usage", {}, "only-one-word", "", 2},
+    };
+    for (const check_case_s& c : cases) {
+        SCOPED_TRACE(c.title);
+        scratch_dir_c scratch;
+        for (const auto& [name, text] : c.files)
+            scratch.write(std::string("SHOW/") + name, text);
+        const std::string show = "'" + (scratch.path() / "SHOW").string() + "'";
+        const run_s run = inspect(scratch, std::string("check ") +
+                                               (std::strcmp(c.arguments, "only-one-word") == 0 ? "" : show + " ") +
+                                               c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        if (c.expected) {
+            std::string expected = c.expected;
+            if (const size_t at = expected.find('@'); at != std::string::npos)
+                expected.replace(at, 1, (scratch.path() / "SHOW").string());
+            EXPECT_EQ(run.out, expected);
+        }
+    }
+}
+
+TEST(kesto_inspect_check, a_name_in_another_case_works_from_the_archive_but_is_warned_of)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/cased.dem", "DEMO\nAddObject R GL_RENDERER WIDTH=64 HEIGHT=48\nR.AddObject A SCENE A.SCN\n");
+    scratch.write("show/a.scn", "SCENE\n");
+    const std::string archive = "'" + (scratch.path() / "show.qar").string() + "'";
+    ASSERT_EQ(std::system((std::string(KESTO_QAR) + " pack '" + (scratch.path() / "show").string() + "' " + archive +
+                           " >/dev/null")
+                              .c_str()),
+              0);
+    run_s run = inspect(scratch, "check " + archive + " cased.dem");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out,
+              "cased.dem:3: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is "
+              "ignored\n");
+    run = inspect(scratch, "check --strict " + archive + " cased.dem");
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST(kesto_inspect_check, the_shipped_show_checks_clean)
+{
+    scratch_dir_c scratch;
+    const std::string show = "'" + std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar'";
+    for (const char* script : {"kesto-demo.dem", "kesto-demo-fps.dem", "kesto-demo-sfx.dem", "kesto-demo-sfx-fps.dem"}) {
+        const run_s run = inspect(scratch, "check --strict " + show + " " + script);
+        EXPECT_EQ(run.exit_code, 0) << script;
+        EXPECT_EQ(run.out, "") << script;
+    }
 }
