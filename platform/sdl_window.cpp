@@ -3,6 +3,10 @@
 #include "app/app_icon.h"
 #include "render/gl.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 constexpr int inactive_wake_ms = 100;
@@ -105,8 +109,21 @@ int sdl_window_c::pump()
 void sdl_window_c::set_title(const std::string& text)
 {
     title = text;
-    if (window)
-        SDL_SetWindowTitle(window, title.c_str());
+    if (!window)
+        return;
+    SDL_SetWindowTitle(window, title.c_str());
+    // SDL on X11 leaves the UTF-8 name as it was made when the title has characters the locale
+    // lacks; window managers and xdotool read that name first, so it is set here as well.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XFlush(display);
 }
 
 void sdl_window_c::swap_buffers()
