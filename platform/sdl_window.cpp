@@ -259,6 +259,9 @@ window_rect_s sdl_window_c::window_rect() const
 {
     if (!window)
         return {};
+    // A renderer takes the rectangle's right and bottom edges for the size it draws at.
+    if (windowed)
+        return {0, 0, screen_width(), screen_height()};
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &w, &h);

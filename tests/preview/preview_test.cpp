@@ -19,8 +19,8 @@ namespace {
 std::string colour_demo(const char* colour)
 {
     return std::string("DEMO\nAddObject Renderer GL_RENDERER\n"
-                       "Renderer.AddEvent Fill FADE TIME=1000 STARTCOL={") +
-           colour + "} ENDCOL={" + colour + "}\nWaitFor 1000\n";
+                       "Renderer.AddEvent Fill BLEND TIME=1000 STARTA=1 ENDA=1 COLOR={") +
+           colour + "}\nWaitFor 1000\n";
 }
 
 class preview : public ::testing::Test {
@@ -96,7 +96,7 @@ protected:
     {
         const std::string text = output_of({"import", "-window", window(), "-gravity", "center", "-crop", "1x1+0+0",
                                             "-depth", "8", "txt:-"});
-        const size_t hash = text.find('#');
+        const size_t hash = text.find('#', text.find('\n'));
         return hash == std::string::npos ? text : text.substr(hash, 7);
     }
 
