@@ -1,6 +1,11 @@
 #include "platform/sdl_window.h"
 
 #include "app/app_icon.h"
+#include "render/gl.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -15,6 +20,14 @@ sdl_window_c::sdl_window_c(const char* title_, window_client_i& client_)
                                               app_icon_size * 4, SDL_PIXELFORMAT_RGBA32);
     const Uint32 registered = SDL_RegisterEvents(1);
     quit_event = registered != static_cast<Uint32>(-1) ? registered : static_cast<Uint32>(SDL_USEREVENT);
+}
+
+sdl_window_c::sdl_window_c(const char* title_, window_client_i& client_, int32_t width, int32_t height)
+    : sdl_window_c(title_, client_)
+{
+    windowed = true;
+    window_width = width;
+    window_height = height;
 }
 
 sdl_window_c::~sdl_window_c()
@@ -38,9 +51,21 @@ bool sdl_window_c::create()
 
 SDL_Window* sdl_window_c::create_sdl_window(bool gl)
 {
+    if (windowed) {
+        // A window made anew for a pixel format keeps the place and size of the one it replaces.
+        int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+        if (window)
+            SDL_GetWindowPosition(window, &x, &y);
+        const Uint32 flags =
+            SDL_WINDOW_RESIZABLE | (gl ? SDL_WINDOW_OPENGL : 0) | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+        SDL_Window* created = SDL_CreateWindow(title.c_str(), x, y, screen_width(), screen_height(), flags);
+        if (created && icon)
+            SDL_SetWindowIcon(created, icon);
+        return created;
+    }
     const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | (gl ? SDL_WINDOW_OPENGL : 0) |
                          (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-    SDL_Window* created = SDL_CreateWindow(title, 0, 0, screen_width(), screen_height(), flags);
+    SDL_Window* created = SDL_CreateWindow(title.c_str(), 0, 0, screen_width(), screen_height(), flags);
     if (!created)
         return nullptr;
     if (icon)
@@ -81,9 +106,40 @@ int sdl_window_c::pump()
     }
 }
 
+void sdl_window_c::set_title(const std::string& text)
+{
+    title = text;
+    if (!window)
+        return;
+    SDL_SetWindowTitle(window, title.c_str());
+    // SDL on X11 leaves the UTF-8 name as it was made when the title has characters the locale
+    // lacks; window managers and xdotool read that name first, so it is set here as well.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XFlush(display);
+}
+
+void sdl_window_c::swap_buffers()
+{
+    if (presenting) {
+        sdl_gl_surface_c::swap_buffers();
+        return;
+    }
+    // Frames drawn unseen are still finished, so that the drawing does not pile up.
+    if (SDL_GL_GetCurrentContext())
+        glFlush();
+}
+
 int sdl_window_c::frame_message()
 {
-    if (!active)
+    if (!alive || (!active && !windowed))
         return 1;
     if (!client.on_frame())
         destroy();
@@ -150,10 +206,13 @@ void sdl_window_c::dispatch(const SDL_Event& event)
         display_changed();
         break;
     case SDL_KEYDOWN:
-        // Only Escape acts; with Alt held it is a system key, and system keys do nothing.
-        if (from_this_window(event.key.windowID) && event.key.keysym.sym == SDLK_ESCAPE &&
-            !(event.key.keysym.mod & KMOD_ALT))
+        // Escape ends; with Alt held it is a system key, and system keys do nothing.
+        if (!from_this_window(event.key.windowID) || (event.key.keysym.mod & KMOD_ALT))
+            break;
+        if (event.key.keysym.sym == SDLK_ESCAPE)
             destroy();
+        else
+            pass_key(event.key.keysym.sym);
         break;
     case SDL_QUIT:
         destroy();
@@ -163,16 +222,34 @@ void sdl_window_c::dispatch(const SDL_Event& event)
     }
 }
 
+void sdl_window_c::pass_key(int32_t sym)
+{
+    static const struct {
+        SDL_Keycode sym;
+        window_key_e key;
+    } keys[] = {{SDLK_SPACE, window_key_e::space},         {SDLK_LEFT, window_key_e::left},
+                {SDLK_RIGHT, window_key_e::right},         {SDLK_PAGEUP, window_key_e::page_up},
+                {SDLK_PAGEDOWN, window_key_e::page_down}, {SDLK_HOME, window_key_e::home},
+                {SDLK_r, window_key_e::r},                 {SDLK_q, window_key_e::q}};
+    for (const auto& entry : keys)
+        if (entry.sym == sym) {
+            client.on_key(entry.key);
+            return;
+        }
+}
+
 void sdl_window_c::activate(bool on)
 {
     active = on;
+    if (windowed)
+        return;
     // The cursor is hidden only while the demo runs in front.
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void sdl_window_c::display_changed()
 {
-    if (!window || mode_set)
+    if (!window || mode_set || windowed)
         return;
     SDL_SetWindowPosition(window, 0, 0);
     SDL_SetWindowSize(window, screen_width(), screen_height());
@@ -182,6 +259,9 @@ window_rect_s sdl_window_c::window_rect() const
 {
     if (!window)
         return {};
+    // A renderer takes the rectangle's right and bottom edges for the size it draws at.
+    if (windowed)
+        return {0, 0, screen_width(), screen_height()};
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &w, &h);
@@ -190,6 +270,12 @@ window_rect_s sdl_window_c::window_rect() const
 
 int32_t sdl_window_c::screen_width() const
 {
+    if (windowed) {
+        int w = window_width;
+        if (window)
+            SDL_GetWindowSize(window, &w, nullptr);
+        return w;
+    }
     if (mode_set)
         return mode.w;
     SDL_DisplayMode desktop;
@@ -198,6 +284,12 @@ int32_t sdl_window_c::screen_width() const
 
 int32_t sdl_window_c::screen_height() const
 {
+    if (windowed) {
+        int h = window_height;
+        if (window)
+            SDL_GetWindowSize(window, nullptr, &h);
+        return h;
+    }
     if (mode_set)
         return mode.h;
     SDL_DisplayMode desktop;
@@ -206,6 +298,16 @@ int32_t sdl_window_c::screen_height() const
 
 bool sdl_window_c::change_display_mode(int32_t width, int32_t height, int32_t bits)
 {
+    // A windowed demo asking for a mode gets a window of that size on the desktop as it is.
+    if (windowed) {
+        if (width <= 0 || height <= 0)
+            return false;
+        window_width = width;
+        window_height = height;
+        if (window)
+            SDL_SetWindowSize(window, width, height);
+        return true;
+    }
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode offered;
@@ -227,7 +329,7 @@ bool sdl_window_c::change_display_mode(int32_t width, int32_t height, int32_t bi
 
 void sdl_window_c::restore_display_mode()
 {
-    if (!mode_set)
+    if (!mode_set || windowed)
         return;
     mode_set = false;
     if (window)
