@@ -12,7 +12,7 @@
 #include "scene/pixel_map.h"
 #include "scene/scene.h"
 #include "stage/object_loader.h"
-#include "tests/assets/recording_renderer.h"
+#include "tests/stage/cache_renderer.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/test_support.h"
 
@@ -27,24 +27,6 @@
 #include <vector>
 
 namespace {
-
-class texture_stub_c : public texture_c {
-public:
-    void bind() const override {}
-    bool has_alpha() const override { return false; }
-    int32_t width() const override { return 1; }
-    int32_t height() const override { return 1; }
-    int32_t bits() const override { return 24; }
-    size_t memory_size() const override { return 3; }
-};
-
-class cache_renderer_c : public recording_renderer_c {
-public:
-    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override
-    {
-        return std::make_unique<texture_stub_c>();
-    }
-};
 
 // One key of a motion block: nine channels, the frame, the linear switch and tension, continuity, bias 0.
 std::string motion_key(const std::string& channels, int frame, int linear = 0)

@@ -7,8 +7,8 @@
 #include "scene/flare.h"
 #include "scene/scene.h"
 #include "stage/object_loader.h"
-#include "tests/assets/recording_renderer.h"
 #include "tests/assets/studio_bytes.h"
+#include "tests/stage/cache_renderer.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/test_support.h"
 
@@ -23,24 +23,6 @@
 namespace {
 
 // Textures that are there, though nothing is drawn with them.
-class texture_stub_c : public texture_c {
-public:
-    void bind() const override {}
-    bool has_alpha() const override { return false; }
-    int32_t width() const override { return 1; }
-    int32_t height() const override { return 1; }
-    int32_t bits() const override { return 24; }
-    size_t memory_size() const override { return 3; }
-};
-
-class cache_renderer_c : public recording_renderer_c {
-public:
-    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override
-    {
-        return std::make_unique<texture_stub_c>();
-    }
-};
-
 class scene_script : public ::testing::Test {
 protected:
     scene_script() { scratch.write("cube.lwo", red_cube_lwo()); }
