@@ -53,6 +53,7 @@ void sdl_gl_surface_c::replace_window(SDL_Window* replacement)
     if (window)
         SDL_DestroyWindow(window);
     window = replacement;
+    window_made_for.reset();
     format = 0;
 }
 
@@ -67,10 +68,15 @@ int sdl_gl_surface_c::choose_pixel_format(const pixel_format_s& wanted)
     if (live_contexts > 0)
         return 0;
     set_gl_attributes(wanted);
-    SDL_Window* replacement = create_sdl_window(true);
-    if (!replacement)
-        return 0;
-    replace_window(replacement);
+    if (window && window_made_for == wanted) {
+        drop_format_context();
+    } else {
+        SDL_Window* replacement = create_sdl_window(true);
+        if (!replacement)
+            return 0;
+        replace_window(replacement);
+        window_made_for = wanted;
+    }
 
     format_context = SDL_GL_CreateContext(window);
     if (!format_context)

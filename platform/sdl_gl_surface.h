@@ -2,9 +2,13 @@
 // SDL fixes a window's pixel format when the window is created, from the GL attributes set before;
 // so choosing a pixel format sets the attributes and creates the window anew, with a context whose
 // read-back attributes describe the format. That context is the one the first create_context hands out.
+// A window made for the same request as now is kept, so that a demo made again on it (the preview's
+// reload) neither flickers nor takes the keyboard focus.
 #pragma once
 
 #include "render/gl_window.h"
+
+#include <optional>
 
 struct SDL_Window;
 
@@ -51,5 +55,6 @@ private:
     int format = 0;
     int formats_chosen = 0;
     pixel_format_s format_described;
+    std::optional<pixel_format_s> window_made_for;  // the request the current window was made for
     int live_contexts = 0;
 };

@@ -19,6 +19,7 @@ struct pixel_format_s {
     int32_t color_bits = 0;
     int32_t depth_bits = 0;  // 0 asks for the surface's usual depth buffer
     int32_t stencil_bits = 0;
+    bool operator==(const pixel_format_s&) const = default;
 };
 
 // A window's drawing surface: its pixel format, its GL contexts and the picture it presents.

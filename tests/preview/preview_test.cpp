@@ -15,11 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A renderer filled with one colour for as long as the demo runs.
+// A renderer filled with one colour for as long as the demo runs: a blend's alpha is full once its
+// time passes STARTA when STARTA and ENDA are one.
 std::string colour_demo(const char* colour)
 {
     return std::string("DEMO\nAddObject Renderer GL_RENDERER\n"
-                       "Renderer.AddEvent Fill BLEND TIME=1000 STARTA=1 ENDA=1 COLOR={") +
+                       "Renderer.AddEvent Fill BLEND TIME=1000 STARTA=0 ENDA=0 COLOR={") +
            colour + "}\nWaitFor 1000\n";
 }
 
@@ -173,9 +174,7 @@ TEST_F(preview, right_seeks_five_seconds_forward_and_home_back_to_the_start)
     EXPECT_EQ(tool->wait(20.0), 0);
 }
 
-// Off until the picture after a broken save is fixed: the last good copy plays again (its title and
-// time are right) but the window reads back black, as the first seconds of a fresh window sometimes do.
-TEST_F(preview, DISABLED_a_saved_colour_shows_without_a_restart_and_a_broken_save_keeps_the_last_picture)
+TEST_F(preview, a_saved_colour_shows_without_a_restart_and_a_broken_save_keeps_the_last_picture)
 {
     start(colour_demo("1 0 0"));
     ASSERT_FALSE(window().empty());

@@ -4,6 +4,8 @@
 #include "tests/render/offscreen_renderer.h"
 #include "tests/support/test_support.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -156,6 +158,23 @@ TEST_F(offscreen_gl, windowed_renderer_covers_the_window_with_the_desktop_aspect
     EXPECT_GE(renderer.color_bits, 24);
     EXPECT_GE(renderer.depth_bits, 24);
     EXPECT_FALSE(window.mode_changed());
+}
+
+TEST_F(offscreen_gl, a_renderer_made_again_with_the_same_request_keeps_the_window)
+{
+    // SDL numbers its windows in the order they are made.
+    Uint32 first = 0;
+    {
+        windowed_gl_renderer_c renderer(&window, render_config_c{}, 0, 24, 0);
+        first = SDL_GetWindowID(window.sdl_window());
+    }
+    {
+        windowed_gl_renderer_c again(&window, render_config_c{}, 0, 24, 0);
+        EXPECT_EQ(SDL_GetWindowID(window.sdl_window()), first);
+    }
+    windowed_gl_renderer_c other(&window, render_config_c{}, 0, 16, 0);
+    EXPECT_GT(SDL_GetWindowID(window.sdl_window()), first);
+    EXPECT_GE(other.depth_bits, 16);
 }
 
 TEST_F(offscreen_gl, initialisation_leaves_the_fixed_state)
