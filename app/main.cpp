@@ -2,8 +2,6 @@
 // pump. It reads no command line and no environment of its own.
 #include "app/app_settings.h"
 #include "app/setup_dialog.h"
-#include "audio/mp3_stream_object.h"
-#include "audio/sound_sys_object.h"
 #include "core/error.h"
 #include "demo/demo.h"
 #include "fshell/qar.h"
@@ -15,28 +13,20 @@
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
 #include "platform/user_settings_file.h"
-#include "render/fps_counter_object.h"
 #include "render/gl_display_config.h"
-#include "render/gl_renderer_object.h"
-#include "stage/audio_env_object.h"
-#include "stage/scene_object.h"
+#include "stage/demo_object_types.h"
 
 #include <array>
 #include <memory>
 
 namespace {
 
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
-                                                   {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
-                                             {"AUDIO_ENV", make_audio_env_object}};
-
 // What the main window does when it is created and destroyed and in each frame: it owns the demo.
 class player_c : public window_client_i {
 public:
     // Renderers without a size of their own take the display mode chosen in the dialog.
     player_c(settings_file_i& settings_, const gl_display_config_c& display)
-        : settings(settings_), types{gl_renderer_type(display, renderer_children), dsound_audio_type(sound_children)}
+        : settings(settings_), types(demo_object_types(display))
     {
     }
 

@@ -1,21 +1,16 @@
 #include "tools/kesto-capture/capture.h"
-
-#include "audio/mp3_stream_object.h"
-#include "audio/sound_sys_object.h"
 #include "demo/demo.h"
 #include "fshell/source.h"
 #include "platform/installed_loopback.h"
 #include "platform/offscreen_window.h"
 #include "platform/sdl_video.h"
 #include "platform/stop_signals.h"
-#include "render/fps_counter_object.h"
-#include "render/gl_renderer_object.h"
-#include "stage/audio_env_object.h"
-#include "stage/scene_object.h"
+#include "stage/demo_object_types.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
 #include "tools/kesto-capture/video_pipe.h"
+
 
 #include <algorithm>
 #include <cerrno>
@@ -32,11 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
-                                                   {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
-                                             {"AUDIO_ENV", make_audio_env_object}};
 
 // A whole positive number no larger than `most`; false for anything else.
 bool read_count(const char* text, long most, long& out)
@@ -235,8 +225,7 @@ int run_capture(const capture_options_s& options)
     sound_recorder_c sound(mixer, wav_file, options.fps);
     fixed_step_clock_c clock(options.fps);
     // Renderers without a size of their own draw at the surface's size: no stored mode reaches them.
-    const object_type_s types[] = {gl_renderer_type(gl_display_config_c{}, renderer_children),
-                                   dsound_audio_type(sound_children)};
+    const auto types = demo_object_types();
     auto demo = std::make_unique<demo_c>(&window, options.script.c_str(), clock, types);
 
     const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;

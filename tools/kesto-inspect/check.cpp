@@ -1,8 +1,6 @@
 // kesto-inspect check [--strict] SOURCE SCRIPT: follows a demo script over its whole timeline headless,
 // as dump does for the loading phase, and prints every problem it meets in the form compilers use,
 // going on past each command that ends in a fatal report.
-#include "audio/mp3_stream_object.h"
-#include "audio/sound_sys_object.h"
 #include "core/string.h"
 #include "demo/command_watch.h"
 #include "demo/demo.h"
@@ -11,10 +9,7 @@
 #include "platform/offscreen_window.h"
 #include "platform/openal_platform.h"
 #include "platform/sdl_video.h"
-#include "render/fps_counter_object.h"
-#include "render/gl_renderer_object.h"
-#include "stage/audio_env_object.h"
-#include "stage/scene_object.h"
+#include "stage/demo_object_types.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cmath>
@@ -36,11 +31,6 @@ constexpr uint32_t step_ms = 100;
 constexpr uint32_t time_cap_ms = 10 * 60 * 1000;
 
 struct fatal_unwind_s {};
-
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
-                                                   {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
-                                             {"AUDIO_ENV", make_audio_env_object}};
 
 // Time that moves only when the check steps it, so a run does not depend on the machine's speed.
 class step_clock_c : public clock_i {
@@ -401,8 +391,7 @@ int run(int argc, char** argv)
         if (video->ok())
             window = std::make_unique<offscreen_window_c>(640, 480);
         step_clock_c clock;
-        const object_type_s types[] = {gl_renderer_type(gl_display_config_c{}, renderer_children),
-                                       dsound_audio_type(sound_children)};
+        const auto types = demo_object_types();
         demo_c demo(window.get(), script_name, clock, types, &checker);
         // The whole timeline: frames run until every command is read, the demo ends or the cap is reached.
         while (!demo.script_finished()) {

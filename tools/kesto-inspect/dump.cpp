@@ -1,17 +1,12 @@
 // kesto-inspect dump SOURCE SCRIPT: runs a demo script's loading phase headless (an offscreen surface
 // for the renderer, nothing drawn or played) and prints the demo's diagnostic dump.
-#include "audio/mp3_stream_object.h"
-#include "audio/sound_sys_object.h"
 #include "demo/demo.h"
 #include "fshell/source.h"
 #include "platform/offscreen_window.h"
 #include "platform/openal_platform.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_video.h"
-#include "render/fps_counter_object.h"
-#include "render/gl_renderer_object.h"
-#include "stage/audio_env_object.h"
-#include "stage/scene_object.h"
+#include "stage/demo_object_types.h"
 #include "tools/kesto-inspect/inspect_command.h"
 
 #include <cstdio>
@@ -21,11 +16,6 @@
 namespace {
 
 constexpr const char* usage_text = "SOURCE SCRIPT";
-
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
-                                                   {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
-                                             {"AUDIO_ENV", make_audio_env_object}};
 
 int run(int argc, char** argv)
 {
@@ -47,8 +37,7 @@ int run(int argc, char** argv)
         window = std::make_unique<offscreen_window_c>(640, 480);
     sdl_clock_c clock;
     // Renderers without a size of their own draw at the surface's own size.
-    const object_type_s types[] = {gl_renderer_type(gl_display_config_c{}, renderer_children),
-                                   dsound_audio_type(sound_children)};
+    const auto types = demo_object_types();
     const demo_c demo(window.get(), argv[1], clock, types);
     demo.dump(std::cout);
     return 0;

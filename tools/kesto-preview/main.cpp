@@ -1,27 +1,15 @@
 // kesto-preview [--size WxH] SOURCE SCRIPT
-#include "audio/mp3_stream_object.h"
-#include "audio/sound_sys_object.h"
 #include "core/error.h"
 #include "platform/inotify_watcher.h"
 #include "platform/openal_platform.h"
 #include "platform/sdl_video.h"
 #include "platform/sdl_window.h"
-#include "render/fps_counter_object.h"
-#include "render/gl_renderer_object.h"
-#include "stage/scene_object.h"
+#include "stage/demo_object_types.h"
 #include "tools/kesto-preview/preview.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-
-namespace {
-
-const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object},
-                                                   {"SCENE", make_scene_object}};
-const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object}};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,12 +31,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kesto-preview: SDL's video cannot start\n");
         return 1;
     }
-    openal_platform_c audio;
-    set_audio_platform(&audio);
+    // The demo mixes on the loopback device, in step with its clock; the mix goes to the system's output.
+    openal_loopback_c mixer;
+    set_audio_platform(&mixer);
+    system_output_c output;
+    preview_sound_c sound(mixer, output);
     // Renderers without a size of their own draw at the window's size.
-    const object_type_s types[] = {gl_renderer_type(gl_display_config_c{}, renderer_children),
-                                   dsound_audio_type(sound_children)};
-    preview_c preview(options, types);
+    const auto types = demo_object_types();
+    preview_c preview(options, types, sound);
     std::unique_ptr<inotify_watcher_c> watcher;
     std::error_code failure;
     if (std::filesystem::is_directory(options.source, failure)) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-// The fixed step of the catch-up: the frame times a 60 Hz display gives the player.
-constexpr double catch_up_fps = 60.0;
 // How often the title is rewritten, and how long saves must rest before they reload.
 constexpr auto title_period = std::chrono::milliseconds(250);
 constexpr auto settle_period = std::chrono::milliseconds(150);
@@ -101,8 +99,9 @@ std::string preview_title(const std::string& script, double seconds, bool playin
     return title;
 }
 
-preview_c::preview_c(const preview_options_s& options_, std::span<const object_type_s> types_)
-    : options(options_), types(types_)
+preview_c::preview_c(const preview_options_s& options_, std::span<const object_type_s> types_,
+                     preview_sound_c& sound_)
+    : options(options_), types(types_), sound(sound_)
 {
 }
 
@@ -161,10 +160,15 @@ bool preview_c::load(const source_copy_c& copy, uint32_t ms)
     source.reset();
     ended = false;
     clock.hold(0);
+    sound.restart();
     try {
         source = std::make_unique<source_c>(copy.path().c_str());
         demo = std::make_unique<demo_c>(window, options.script.c_str(), clock, types);
-        catch_up(ms);
+        // Frames before the target run, with the script and events reading the fixed-step clock,
+        // but are never shown; the first frame shown is the target's.
+        window->set_presenting(false);
+        ended = !catch_up(*demo, clock, sound, ms);
+        window->set_presenting(true);
     } catch (const preview_fatal_s&) {
         window->set_presenting(true);
         const fatal_report_s taken = take_fatal_report();
@@ -184,25 +188,6 @@ bool preview_c::load(const source_copy_c& copy, uint32_t ms)
     return true;
 }
 
-void preview_c::catch_up(uint32_t ms)
-{
-    // Frames before the target are run, with the script and events reading the fixed-step clock,
-    // but never shown; the first frame shown is the target's.
-    window->set_presenting(false);
-    for (int64_t frame = 0;; ++frame) {
-        const uint32_t at = static_cast<uint32_t>(std::llround(static_cast<double>(frame) * 1000.0 / catch_up_fps));
-        if (at >= ms)
-            break;
-        clock.hold(at);
-        if (!demo->frame()) {
-            ended = true;
-            break;
-        }
-    }
-    window->set_presenting(true);
-    clock.hold(ms);
-}
-
 bool preview_c::on_frame()
 {
     if (watcher && watcher->changed()) {
@@ -215,9 +200,12 @@ bool preview_c::on_frame()
     }
     if (demo && !ended) {
         try {
-            if (demo->frame())
+            // The sound up to this frame is mixed before the frame runs, so that a sound it starts is
+            // heard from the frame's time.
+            sound.mix_until(clock.milliseconds(), true);
+            if (demo->frame()) {
                 ++frames_shown;
-            else {
+            } else {
                 ended = true;
                 playing = false;
                 clock.hold(clock.milliseconds());
@@ -253,6 +241,7 @@ void preview_c::on_key(window_key_e key)
         } else if (playing) {
             playing = false;
             clock.hold(clock.milliseconds());
+            sound.silence();
         } else {
             playing = true;
             clock.run_from(clock.milliseconds());

@@ -1,6 +1,7 @@
 // kesto-preview: a demo in a window with keys to pause, seek, restart and reload, and a title that
 // tells the time. Every load plays from a fresh copy of the source; a load that ends in a fatal
-// report leaves the last good copy playing at the same time, with the report in the title.
+// report leaves the last good copy playing at the same time, with the report in the title. The sound
+// follows the demo's clock (see preview_sound.h).
 #pragma once
 
 #include "demo/demo.h"
@@ -8,6 +9,7 @@
 #include "platform/inotify_watcher.h"
 #include "platform/sdl_window.h"
 #include "tools/kesto-preview/preview_clock.h"
+#include "tools/kesto-preview/preview_sound.h"
 #include "tools/kesto-preview/source_copy.h"
 
 #include <chrono>
@@ -32,7 +34,7 @@ std::string preview_title(const std::string& script, double seconds, bool playin
 class preview_c : public window_client_i {
 public:
     // The fatal handler must throw while the preview lives (see set_preview_fatal_handler).
-    preview_c(const preview_options_s& options, std::span<const object_type_s> types);
+    preview_c(const preview_options_s& options, std::span<const object_type_s> types, preview_sound_c& sound);
     ~preview_c() override;
 
     void on_create(sdl_window_c& window) override;
@@ -55,13 +57,13 @@ public:
 private:
     // Builds the demo on `copy` and catches up to `ms`; false, with the report kept, on a fatal report.
     bool load(const source_copy_c& copy, uint32_t ms);
-    void catch_up(uint32_t ms);
     void show_title(bool now);
 
     preview_options_s options;
     std::span<const object_type_s> types;
     sdl_window_c* window = nullptr;
     preview_clock_c clock;
+    preview_sound_c& sound;
     std::unique_ptr<source_copy_c> good;  // the copy the demo plays from
     std::unique_ptr<source_c> source;
     std::unique_ptr<demo_c> demo;
