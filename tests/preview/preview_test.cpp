@@ -24,6 +24,15 @@ std::string colour_demo(const char* colour)
            colour + "}\nWaitFor 1000\n";
 }
 
+// A renderer playing the scene script look.scn, whose post-process fills the screen with `colour`.
+const char* const scene_demo = "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Look SCENE look.scn\n"
+                               "Renderer.Look.AddEvent Play PLAY\nWaitFor 1000\n";
+std::string colour_scene(const char* colour)
+{
+    return std::string("SCENE\nAddCamera Cam\nAddPostProcess Fill BLEND TIME=1000 STARTA=0 ENDA=0 COLOR={") + colour +
+           "}\n";
+}
+
 class preview : public ::testing::Test {
 protected:
     void SetUp() override
@@ -174,22 +183,23 @@ TEST_F(preview, right_seeks_five_seconds_forward_and_home_back_to_the_start)
     EXPECT_EQ(tool->wait(20.0), 0);
 }
 
-TEST_F(preview, a_saved_colour_shows_without_a_restart_and_a_broken_save_keeps_the_last_picture)
+TEST_F(preview, a_saved_scene_colour_shows_without_a_restart_and_a_broken_save_keeps_the_last_picture)
 {
-    start(colour_demo("1 0 0"));
+    scratch.write("show/look.scn", colour_scene("1 0 0"));
+    start(scene_demo);
     ASSERT_FALSE(window().empty());
     EXPECT_TRUE(eventually([&] { return middle_pixel() == "#FF0000"; })) << middle_pixel();
-    scratch.write("show/demo.dem", colour_demo("0 0 1"));
+    scratch.write("show/look.scn", colour_scene("0 0 1"));
     EXPECT_TRUE(eventually([&] { return middle_pixel() == "#0000FF"; })) << middle_pixel();
 
-    scratch.write("show/demo.dem", "DEMO\nNoSuchCommand\n");
+    scratch.write("show/look.scn", "SCENE\nNoSuchCommand\n");
     EXPECT_TRUE(eventually([&] { return title().find("NoSuchCommand") != std::string::npos; })) << title();
-    EXPECT_NE(title().find("*** DEMO Error [NoSuchCommand]: Unknown command!"), std::string::npos) << title();
+    EXPECT_NE(title().find("*** Z3N Error [NoSuchCommand]: Unknown command!"), std::string::npos) << title();
     EXPECT_EQ(middle_pixel(), "#0000FF");
-    EXPECT_NE(read_whole_file(scratch.path() / "stderr").find("*** DEMO Error [NoSuchCommand]: Unknown command!"),
+    EXPECT_NE(read_whole_file(scratch.path() / "stderr").find("*** Z3N Error [NoSuchCommand]: Unknown command!"),
               std::string::npos);
     // The next good save plays again, and the report leaves the title.
-    scratch.write("show/demo.dem", colour_demo("0 1 0"));
+    scratch.write("show/look.scn", colour_scene("0 1 0"));
     EXPECT_TRUE(eventually([&] { return middle_pixel() == "#00FF00"; })) << middle_pixel();
     EXPECT_EQ(title().find("Error"), std::string::npos) << title();
     press("q");
