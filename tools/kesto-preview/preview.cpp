@@ -88,11 +88,11 @@ bool parse_preview_options(int argc, char** argv, preview_options_s& options, st
     return true;
 }
 
-std::string preview_title(const std::string& script, double seconds, bool playing, int fps, const std::string& report)
+std::string preview_title(const std::string& script, double seconds, const char* state, int fps,
+                          const std::string& report)
 {
     char middle[96];
-    std::snprintf(middle, sizeof middle, " \u2014 %.2f s \u2014 %s \u2014 %d fps", seconds, playing ? "playing" : "paused",
-                  fps);
+    std::snprintf(middle, sizeof middle, " \u2014 %.2f s \u2014 %s \u2014 %d fps", seconds, state, fps);
     std::string title = script + middle;
     if (!report.empty())
         title += " \u2014 " + report;
@@ -167,7 +167,8 @@ bool preview_c::load(const source_copy_c& copy, uint32_t ms)
         // Frames before the target run, with the script and events reading the fixed-step clock,
         // but are never shown; the first frame shown is the target's.
         window->set_presenting(false);
-        ended = !catch_up(*demo, clock, sound, ms);
+        // A long catch-up tells its progress in the title.
+        ended = !catch_up(*demo, clock, sound, ms, [this] { show_title(false, "seeking"); });
         window->set_presenting(true);
     } catch (const preview_fatal_s&) {
         window->set_presenting(true);
@@ -272,7 +273,7 @@ void preview_c::on_key(window_key_e key)
     show_title(true);
 }
 
-void preview_c::show_title(bool now)
+void preview_c::show_title(bool now, const char* state)
 {
     const auto at = std::chrono::steady_clock::now();
     const auto elapsed = at - title_at;
@@ -285,5 +286,7 @@ void preview_c::show_title(bool now)
         title_at = at;
     }
     if (window)
-        window->set_title(preview_title(options.script, seconds(), playing && !ended && demo, fps, report));
+        window->set_title(preview_title(options.script, seconds(),
+                                        state ? state : playing && !ended && demo ? "playing" : "paused", fps,
+                                        report));
 }

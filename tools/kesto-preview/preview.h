@@ -28,8 +28,10 @@ struct preview_options_s {
 // Reads the command line; false, with the reason in `error`, when it is not one the tool takes.
 bool parse_preview_options(int argc, char** argv, preview_options_s& options, std::string& error);
 
-// The title's text: "SCRIPT — 12.34 s — playing — 60 fps", the last report after another dash.
-std::string preview_title(const std::string& script, double seconds, bool playing, int fps, const std::string& report);
+// The title's text: "SCRIPT — 12.34 s — playing — 60 fps", the last report after another dash. The
+// state is "playing", "paused", or "seeking" while a seek catches up.
+std::string preview_title(const std::string& script, double seconds, const char* state, int fps,
+                          const std::string& report);
 
 class preview_c : public window_client_i {
 public:
@@ -57,7 +59,8 @@ public:
 private:
     // Builds the demo on `copy` and catches up to `ms`; false, with the report kept, on a fatal report.
     bool load(const source_copy_c& copy, uint32_t ms);
-    void show_title(bool now);
+    // Rewrites the title when `now` or once its period has passed; `state` overrides playing or paused.
+    void show_title(bool now, const char* state = nullptr);
 
     preview_options_s options;
     std::span<const object_type_s> types;

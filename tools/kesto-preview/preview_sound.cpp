@@ -71,7 +71,8 @@ void preview_sound_c::mix_until(uint32_t ms, bool heard)
     }
 }
 
-bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t ms)
+bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t ms,
+              const std::function<void()>& stepped)
 {
     for (int64_t frame = 0;; ++frame) {
         const auto at = static_cast<uint32_t>(std::llround(static_cast<double>(frame) * 1000.0 / catch_up_fps));
@@ -83,6 +84,8 @@ bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint
             clock.hold(ms);
             return false;
         }
+        if (stepped)
+            stepped();
     }
     sound.mix_until(ms, false);
     clock.hold(ms);

@@ -9,6 +9,7 @@
 #include "tools/kesto-preview/preview_clock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,5 +60,7 @@ private:
 
 // Runs `demo`, made with `clock` held at 0, from its start up to `ms` without hearing it, on the fixed 60 Hz step the player's
 // display gives it: each step mixes the sound up to its time, holds `clock` there and runs one frame.
-// The sound is mixed and the clock held up to `ms` at the end. False when the demo ends before.
-bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t ms);
+// The sound is mixed and the clock held up to `ms` at the end; `stepped` is called after each step.
+// False when the demo ends before.
+bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t ms,
+              const std::function<void()>& stepped = {});
