@@ -2,9 +2,9 @@
 // back) with 4096 textures cached, against making the request's key alone, in the same run.
 #include "bench/ratio_reporter.h"
 #include "render/image/image.h"
-#include "render/renderer.h"
 #include "render/static_map.h"
 #include "render/texture_cache.h"
+#include "tests/support/null_renderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,38 +18,9 @@ namespace {
 
 constexpr int32_t cached_count = 4096;
 
-class bench_texture_c : public texture_c {
-public:
-    void bind() const override {}
-    bool has_alpha() const override { return false; }
-    int32_t width() const override { return 1; }
-    int32_t height() const override { return 1; }
-    int32_t bits() const override { return 24; }
-    size_t memory_size() const override { return 3; }
-};
-
-// A renderer that draws nothing: only its texture cache is measured.
-class cache_only_renderer_c : public renderer_c {
-public:
-    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override
-    {
-        return std::make_unique<bench_texture_c>();
-    }
-    void resize_screen(int32_t, int32_t) override {}
-    void set_scissor(int32_t, int32_t, int32_t, int32_t) override {}
-    void set_viewport(int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t max_texture_size() const override { return 2048; }
-    void clear(const color_c&, bool, bool, bool) override {}
-    void begin_scene(scene_c*, camera_c*) override {}
-    void add_visible(object_c*) override {}
-    void end_frame() override {}
-    void set_camera(scene_c*, camera_c*, float, float) override {}
-    float depth_scale() const override { return 1.0f; }
-    void read_depth(int32_t, int32_t, int32_t, int32_t, float*) override {}
-};
-
 struct fixture_s {
-    cache_only_renderer_c renderer;
+    // Draws nothing: only its texture cache is measured.
+    null_renderer_c renderer{{.max_texture_size = 2048, .stand_in_textures = true}};
     std::vector<std::string> names;  // in the order the requests come
 
     fixture_s()
@@ -61,7 +32,6 @@ struct fixture_s {
         }
         std::shuffle(names.begin(), names.end(), std::mt19937(2024));
     }
-    ~fixture_s() { renderer.free_cache(); }
 };
 
 fixture_s& fixture()

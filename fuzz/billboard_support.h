@@ -3,9 +3,9 @@
 #pragma once
 
 #include "render/image/image.h"
-#include "render/renderer.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
+#include "tests/support/null_renderer.h"
 
 #include <memory>
 #include <sstream>
@@ -25,22 +25,15 @@ private:
     int32_t w, h;
 };
 
-// Takes the visible objects and asks each what the tables would.
-class fuzz_renderer_c : public renderer_c {
+// Takes the visible objects and asks each what the tables would. Small pictures: a flare's picture
+// costs a pass over every pixel per ray.
+class fuzz_renderer_c : public null_renderer_c {
 public:
-    fuzz_renderer_c() { set_screen_size(320, 240); }
-    ~fuzz_renderer_c() override { free_cache(); }
+    fuzz_renderer_c() : null_renderer_c({.max_texture_size = 32}) { set_screen_size(320, 240); }
     std::unique_ptr<texture_c> create_texture(const char*, const image_c& image, bool, bool, bool) override
     {
         return std::make_unique<fuzz_texture_c>(image);
     }
-    void resize_screen(int32_t, int32_t) override {}
-    void set_scissor(int32_t, int32_t, int32_t, int32_t) override {}
-    void set_viewport(int32_t, int32_t, int32_t, int32_t) override {}
-    // Small pictures: a flare's picture costs a pass over every pixel per ray.
-    int32_t max_texture_size() const override { return 32; }
-    void clear(const color_c&, bool, bool, bool) override {}
-    void begin_scene(scene_c*, camera_c*) override {}
     void add_visible(object_c* object) override
     {
         (void)object->min_depth();
@@ -51,10 +44,6 @@ public:
             object->draw_translucent(*this);
         object->draw_bounds(*this, color_c{});
     }
-    void end_frame() override {}
-    void set_camera(scene_c*, camera_c*, float, float) override {}
-    float depth_scale() const override { return 1.0f; }
-    void read_depth(int32_t, int32_t, int32_t, int32_t, float*) override {}
 };
 
 // The object prepared in front of, beside and behind a camera, with and without fog (whose two

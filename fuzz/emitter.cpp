@@ -3,32 +3,16 @@
 #include "fshell/fsfile.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_access.h"
-#include "render/renderer.h"
 #include "scene/camera.h"
 #include "scene/emitter.h"
 #include "scene/object_loader.h"
 #include "scene/scene.h"
+#include "tests/support/null_renderer.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-class null_renderer_c : public renderer_c {
-public:
-    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override { return nullptr; }
-    void resize_screen(int32_t, int32_t) override {}
-    void set_scissor(int32_t, int32_t, int32_t, int32_t) override {}
-    void set_viewport(int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t max_texture_size() const override { return 256; }
-    void clear(const color_c&, bool, bool, bool) override {}
-    void begin_scene(scene_c*, camera_c*) override {}
-    void add_visible(object_c*) override {}
-    void end_frame() override {}
-    void set_camera(scene_c*, camera_c*, float, float) override {}
-    float depth_scale() const override { return 1.0f; }
-    void read_depth(int32_t, int32_t, int32_t, int32_t, float*) override {}
-};
 
 class plain_loader_c : public object_loader_i {
 public:

@@ -3,54 +3,19 @@
 // dumped.
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_access.h"
-#include "render/renderer.h"
 #include "scene/scene.h"
 #include "stage/object_loader.h"
+#include "tests/support/null_renderer.h"
 
 #include <sstream>
-
-namespace {
-
-class stub_texture_c : public texture_c {
-public:
-    void bind() const override {}
-    bool has_alpha() const override { return false; }
-    int32_t width() const override { return 1; }
-    int32_t height() const override { return 1; }
-    int32_t bits() const override { return 24; }
-    size_t memory_size() const override { return 3; }
-};
-
-// Draws nothing; it takes the visible objects and forgets them.
-class stub_renderer_c : public renderer_c {
-public:
-    stub_renderer_c() { set_screen_size(320, 240); }
-    ~stub_renderer_c() override { free_cache(); }
-    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override
-    {
-        return std::make_unique<stub_texture_c>();
-    }
-    void resize_screen(int32_t, int32_t) override {}
-    void set_scissor(int32_t, int32_t, int32_t, int32_t) override {}
-    void set_viewport(int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t max_texture_size() const override { return 256; }
-    void clear(const color_c&, bool, bool, bool) override {}
-    void begin_scene(scene_c*, camera_c*) override {}
-    void add_visible(object_c*) override {}
-    void end_frame() override {}
-    void set_camera(scene_c*, camera_c*, float, float) override {}
-    float depth_scale() const override { return 1.0f; }
-    void read_depth(int32_t, int32_t, int32_t, int32_t, float*) override {}
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
     const memory_access_c access(data, size);
-    stub_renderer_c renderer;
+    null_renderer_c renderer({.stand_in_textures = true});
+    renderer.set_screen_size(320, 240);
     run_fuzz_case([&renderer] {
         scene_c scene("fuzz.scn");
         include(scene, "fuzz.scn", renderer);

@@ -5,6 +5,7 @@
 #include "render/static_map.h"
 #include "render/texture_cache.h"
 #include "tests/render/offscreen_renderer.h"
+#include "tests/support/null_renderer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -94,17 +95,6 @@ render_config_c config_with(uint32_t packing, bool mipmapping = true, bool filte
         config.flags |= render_config_c::filtering;
     return config;
 }
-
-// A texture of no cache.
-class stray_texture_c : public texture_c {
-public:
-    void bind() const override {}
-    bool has_alpha() const override { return false; }
-    int32_t width() const override { return 1; }
-    int32_t height() const override { return 1; }
-    int32_t bits() const override { return 24; }
-    size_t memory_size() const override { return 3; }
-};
 
 GLuint gl_name(const texture_c* texture)
 {
@@ -495,7 +485,7 @@ TEST_F(texture_cache, maps_count_references_and_unknown_textures_are_reported)
     EXPECT_EQ(renderer->cache_count(), 1) << "entries stay at zero references";
     EXPECT_EQ(warnings, "");
 
-    stray_texture_c stray;
+    stand_in_texture_c stray;  // a texture of no cache
     renderer->release(&stray);
     EXPECT_EQ(warnings, "*** Z3N Warning: Texture cache failure!\n");
     EXPECT_FATAL(renderer->add_reference(&stray), "Z3N", "", "Texture cache failure!");

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "assets/mesh.h"
-#include "render/renderer.h"
 #include "scene/scene.h"
 #include "tests/assets/mesh_builder.h"
+#include "tests/support/null_renderer.h"
 
 #include <memory>
 #include <string>
@@ -13,12 +13,10 @@
 
 using call_log_t = std::vector<std::string>;
 
-class logging_renderer_c : public renderer_c {
+class logging_renderer_c : public null_renderer_c {
 public:
     explicit logging_renderer_c(call_log_t& log_) : log(log_) { set_screen_size(640, 480); }
 
-    std::unique_ptr<texture_c> create_texture(const char*, const image_c&, bool, bool, bool) override { return nullptr; }
-    void resize_screen(int32_t, int32_t) override {}
     void set_scissor(int32_t x, int32_t y, int32_t w, int32_t h) override
     {
         log.push_back("scissor " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
@@ -29,19 +27,13 @@ public:
         log.push_back("viewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
                       std::to_string(h));
     }
-    int32_t max_texture_size() const override { return 256; }
     void clear(const color_c&, bool color, bool depth, bool stencil) override
     {
         log.push_back(std::string("clear") + (color ? " colour" : "") + (depth ? " depth" : "") +
                       (stencil ? " stencil" : ""));
     }
     void begin_scene(scene_c*, camera_c*) override { log.push_back("begin_scene"); }
-    void add_visible(object_c*) override {}
     void draw_visible() override { log.push_back("draw_visible"); }
-    void end_frame() override {}
-    void set_camera(scene_c*, camera_c*, float, float) override {}
-    float depth_scale() const override { return 1.0f; }
-    void read_depth(int32_t, int32_t, int32_t, int32_t, float*) override {}
 
     call_log_t& log;
 };
