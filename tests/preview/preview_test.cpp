@@ -174,11 +174,14 @@ TEST_F(preview, right_seeks_five_seconds_forward_and_home_back_to_the_start)
     press("space");
     EXPECT_TRUE(eventually([&] { return title().find("paused") != std::string::npos; }));
     const double before = seconds();
+    // While the seek catches up the title says "seeking" with the time reached so far.
     press("Right");
-    EXPECT_TRUE(eventually([&] { return seconds() != before; }));
+    EXPECT_TRUE(eventually([&] { return title().find("paused") != std::string::npos && seconds() != before; }))
+        << title();
     EXPECT_NEAR(seconds(), before + 5.0, 0.011);
     press("Home");
-    EXPECT_TRUE(eventually([&] { return seconds() == 0.0; })) << title();
+    EXPECT_TRUE(eventually([&] { return title().find("paused") != std::string::npos && seconds() == 0.0; }))
+        << title();
     press("Escape");
     EXPECT_EQ(tool->wait(20.0), 0);
 }
@@ -201,7 +204,7 @@ TEST_F(preview, a_saved_scene_colour_shows_without_a_restart_and_a_broken_save_k
     // The next good save plays again, and the report leaves the title.
     scratch.write("show/look.scn", colour_scene("0 1 0"));
     EXPECT_TRUE(eventually([&] { return middle_pixel() == "#00FF00"; })) << middle_pixel();
-    EXPECT_EQ(title().find("Error"), std::string::npos) << title();
+    EXPECT_TRUE(eventually([&] { return title().find("Error") == std::string::npos; })) << title();
     press("q");
     EXPECT_EQ(tool->wait(20.0), 0);
 }

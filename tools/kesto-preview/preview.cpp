@@ -198,6 +198,7 @@ bool preview_c::on_frame()
     if (change_pending && std::chrono::steady_clock::now() - changed_at >= settle_period) {
         change_pending = false;
         reload(seconds());
+        show_title(true);
     }
     if (demo && !ended) {
         try {
