@@ -86,9 +86,9 @@ protected:
     }
 
     // The seconds the title shows.
-    double seconds()
+    double seconds() { return seconds_in(title()); }
+    double seconds_in(const std::string& text)
     {
-        const std::string text = title();
         const size_t dash = text.find("\xe2\x80\x94 ");
         EXPECT_NE(dash, std::string::npos) << text;
         return dash == std::string::npos ? -1.0 : std::atof(text.c_str() + dash + 4);
@@ -174,14 +174,19 @@ TEST_F(preview, right_seeks_five_seconds_forward_and_home_back_to_the_start)
     press("space");
     EXPECT_TRUE(eventually([&] { return title().find("paused") != std::string::npos; }));
     const double before = seconds();
-    // While the seek catches up the title says "seeking" with the time reached so far.
+    // While the seek catches up the title says "seeking" with the time reached so far; state and time
+    // are read from one title.
+    const auto paused_at_other_than = [&](double time) {
+        const std::string text = title();
+        return text.find("paused") != std::string::npos && seconds_in(text) != time;
+    };
     press("Right");
-    EXPECT_TRUE(eventually([&] { return title().find("paused") != std::string::npos && seconds() != before; }))
-        << title();
+    EXPECT_TRUE(eventually([&] { return paused_at_other_than(before); })) << title();
     EXPECT_NEAR(seconds(), before + 5.0, 0.011);
+    const double after = seconds();
     press("Home");
-    EXPECT_TRUE(eventually([&] { return title().find("paused") != std::string::npos && seconds() == 0.0; }))
-        << title();
+    EXPECT_TRUE(eventually([&] { return paused_at_other_than(after); })) << title();
+    EXPECT_EQ(seconds(), 0.0);
     press("Escape");
     EXPECT_EQ(tool->wait(20.0), 0);
 }
