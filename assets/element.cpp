@@ -6,9 +6,11 @@
 #include "scene/light.h"
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,32 +51,85 @@ uint64_t corner_hash(const vertex_c& v)
     return h ^ (h >> 32);
 }
 
-// The first vertex equal to each vertex, found through an open-addressed table of the first
-// occurrences: the same answer as comparing each vertex with all those before it.
-std::vector<uint32_t> first_occurrences(const vertex_c* vertices, uint32_t count)
+// Moves every vertex that equals none before it down to the next free place at the front of
+// `vertices`, in the order of first use, and gives every vertex the index of the kept one it equals:
+// the same answer as comparing each vertex with all those before it. Returns how many are kept.
+// `kept_equal(i)` is the kept vertex equal to vertex `i`, or UINT32_MAX; `keep(k)` then records the
+// vertex just kept as `k`.
+template <typename find_f, typename keep_f>
+uint32_t compact_in_place(vertex_c* vertices, uint32_t count, uint32_t* new_index, find_f kept_equal, keep_f keep)
 {
-    std::vector<uint32_t> first(count);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const bool comparable = !has_nan(vertices[i]);
+        if (comparable) {
+            const uint32_t k = kept_equal(i);
+            if (k != UINT32_MAX) {
+                new_index[i] = k;
+                continue;
+            }
+        }
+        // Every place before `kept` <= i has been read already: the move overwrites nothing still needed.
+        vertices[kept] = vertices[i];
+        if (comparable)
+            keep(kept);
+        new_index[i] = kept++;
+    }
+    return kept;
+}
+
+// Through an open-addressed table of the kept vertices.
+uint32_t compact_hashed(vertex_c* vertices, uint32_t count, uint32_t* new_index)
+{
     size_t size = 16;
     while (size < 2 * size_t(count))
         size *= 2;
     std::vector<uint32_t> slots(size, UINT32_MAX);
     const size_t mask = size - 1;
+    size_t free_slot = 0;
+    const auto kept_equal = [&](uint32_t i) {
+        size_t slot = corner_hash(vertices[i]) & mask;
+        for (; slots[slot] != UINT32_MAX; slot = (slot + 1) & mask)
+            if (same_corner(vertices[slots[slot]], vertices[i]))
+                return slots[slot];
+        free_slot = slot;
+        return UINT32_MAX;
+    };
+    const auto keep = [&](uint32_t k) { slots[free_slot] = k; };
+    return compact_in_place(vertices, count, new_index, kept_equal, keep);
+}
+
+// Through a list of the kept vertices on each point. Corners that share a point are near one another
+// in an importer's order, so the lists stay in the cache where a table as large as the corners would
+// not; corners whose points lie far apart (or have none) use the table.
+uint32_t compact_by_point(vertex_c* vertices, uint32_t count, uint32_t* new_index)
+{
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        first[i] = i;
-        if (has_nan(vertices[i]))
-            continue;
-        for (size_t slot = corner_hash(vertices[i]) & mask;; slot = (slot + 1) & mask) {
-            if (slots[slot] == UINT32_MAX) {
-                slots[slot] = i;
-                break;
-            }
-            if (same_corner(vertices[slots[slot]], vertices[i])) {
-                first[i] = slots[slot];
-                break;
-            }
-        }
+        const auto point = reinterpret_cast<uintptr_t>(vertices[i].point);
+        low = std::min(low, point);
+        high = std::max(high, point);
     }
-    return first;
+    // Equal points fall on one list; unequal ones sharing a list are told apart by the comparison.
+    const uintptr_t lists = (high - low) / sizeof(vec3_c) + 1;
+    if (lists > 4 * uintptr_t(count))
+        return compact_hashed(vertices, count, new_index);
+    std::vector<uint32_t> newest(lists, UINT32_MAX);                         // by point, its latest kept vertex
+    const auto earlier = std::make_unique_for_overwrite<uint32_t[]>(count);  // by kept vertex, the one before on its point
+    uint32_t* list = nullptr;
+    const auto kept_equal = [&](uint32_t i) {
+        list = &newest[(reinterpret_cast<uintptr_t>(vertices[i].point) - low) / sizeof(vec3_c)];
+        for (uint32_t k = *list; k != UINT32_MAX; k = earlier[k])
+            if (same_corner(vertices[k], vertices[i]))
+                return k;
+        return UINT32_MAX;
+    };
+    const auto keep = [&](uint32_t k) {
+        earlier[k] = *list;
+        *list = k;
+    };
+    return compact_in_place(vertices, count, new_index, kept_equal, keep);
 }
 
 } // namespace
@@ -110,27 +165,14 @@ void element_c::compact_vertices()
     if (vertex_count == 0)
         return;
     const error_c context("Z3N", name.c_str(), error_oom_context);
-    const std::vector<uint32_t> first = first_occurrences(vertices.get(), vertex_count);
-    uint32_t unique = 0;
-    for (uint32_t i = 0; i < vertex_count; ++i)
-        unique += first[i] == i;
+    const auto new_index = std::make_unique_for_overwrite<uint32_t[]>(vertex_count);
+    const uint32_t unique = compact_by_point(vertices.get(), vertex_count, new_index.get());
     if (unique == vertex_count)
         return;
-
+    // The kept vertices are the front of the old array; they move to one of their own size.
     auto kept = std::make_unique<vertex_c[]>(unique);
-    std::vector<vertex_c*> moved(vertex_count);
-    uint32_t written = 0;
-    for (uint32_t i = 0; i < vertex_count; ++i) {
-        if (first[i] == i) {
-            kept[written] = vertices[i];
-            moved[i] = &kept[written++];
-        } else {
-            moved[i] = moved[first[i]];
-        }
-    }
-    if (written != unique)
-        fatal("CompactVertexTab Failed!!!");
-    remap_vertices(vertices.get(), moved.data());
+    std::copy(vertices.get(), vertices.get() + unique, kept.get());
+    remap_vertices(vertices.get(), kept.get(), new_index.get());
     vertices = std::move(kept);
     vertex_count = unique;
 }
