@@ -51,85 +51,79 @@ uint64_t corner_hash(const vertex_c& v)
     return h ^ (h >> 32);
 }
 
-// Moves every vertex that equals none before it down to the next free place at the front of
-// `vertices`, in the order of first use, and gives every vertex the index of the kept one it equals:
-// the same answer as comparing each vertex with all those before it. Returns how many are kept.
-// `kept_equal(i)` is the kept vertex equal to vertex `i`, or UINT32_MAX; `keep(k)` then records the
-// vertex just kept as `k`.
-template <typename find_f, typename keep_f>
-uint32_t compact_in_place(vertex_c* vertices, uint32_t count, uint32_t* new_index, find_f kept_equal, keep_f keep)
-{
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const bool comparable = !has_nan(vertices[i]);
-        if (comparable) {
-            const uint32_t k = kept_equal(i);
-            if (k != UINT32_MAX) {
-                new_index[i] = k;
-                continue;
-            }
-        }
-        // Every place before `kept` <= i has been read already: the move overwrites nothing still needed.
-        vertices[kept] = vertices[i];
-        if (comparable)
-            keep(kept);
-        new_index[i] = kept++;
-    }
-    return kept;
-}
+// Compaction runs in place: every vertex that equals none before it moves down to the next free
+// place at the front of the array, in the order of first use, and every vertex gets the index of the
+// kept vertex it equals. Every place before the next free one has been read already, so a move
+// overwrites nothing still needed. This gives the same answer as comparing each vertex with all those
+// before it. Both searches below go on from vertex `from` with `kept` vertices kept and return how
+// many are kept in all.
 
 // Through an open-addressed table of the kept vertices.
-uint32_t compact_hashed(vertex_c* vertices, uint32_t count, uint32_t* new_index)
+uint32_t compact_hashed(vertex_c* vertices, uint32_t count, uint32_t* new_index, uint32_t from, uint32_t kept)
 {
     size_t size = 16;
     while (size < 2 * size_t(count))
         size *= 2;
     std::vector<uint32_t> slots(size, UINT32_MAX);
     const size_t mask = size - 1;
-    size_t free_slot = 0;
-    const auto kept_equal = [&](uint32_t i) {
-        size_t slot = corner_hash(vertices[i]) & mask;
-        for (; slots[slot] != UINT32_MAX; slot = (slot + 1) & mask)
-            if (same_corner(vertices[slots[slot]], vertices[i]))
-                return slots[slot];
-        free_slot = slot;
-        return UINT32_MAX;
+    // The slot of the kept vertex equal to `v`, or the free slot where it belongs.
+    const auto slot_of = [&](const vertex_c& v) {
+        size_t slot = corner_hash(v) & mask;
+        while (slots[slot] != UINT32_MAX && !same_corner(vertices[slots[slot]], v))
+            slot = (slot + 1) & mask;
+        return slot;
     };
-    const auto keep = [&](uint32_t k) { slots[free_slot] = k; };
-    return compact_in_place(vertices, count, new_index, kept_equal, keep);
+    for (uint32_t k = 0; k < kept; ++k)
+        if (!has_nan(vertices[k]))
+            slots[slot_of(vertices[k])] = k;
+    for (uint32_t i = from; i < count; ++i) {
+        if (!has_nan(vertices[i])) {
+            uint32_t& slot = slots[slot_of(vertices[i])];
+            if (slot != UINT32_MAX) {
+                new_index[i] = slot;
+                continue;
+            }
+            slot = kept;
+        }
+        vertices[kept] = vertices[i];
+        new_index[i] = kept++;
+    }
+    return kept;
 }
 
-// Through a list of the kept vertices on each point. Corners that share a point are near one another
-// in an importer's order, so the lists stay in the cache where a table as large as the corners would
-// not; corners whose points lie far apart (or have none) use the table.
+// Through a list of the kept vertices on each point. An importer's corners on one point are near one
+// another and its points are in one array, so the lists are read in the order of the points and stay
+// in the cache where a table as large as the corners would not. Points a list size apart share a list
+// and are told apart by the comparison. Many distinct vertices on one point would make the search
+// quadratic: past a budget of comparisons the table takes over.
 uint32_t compact_by_point(vertex_c* vertices, uint32_t count, uint32_t* new_index)
 {
-    uintptr_t low = UINTPTR_MAX;
-    uintptr_t high = 0;
+    size_t size = 16;
+    while (size < size_t(count))
+        size *= 2;
+    std::vector<uint32_t> newest(size, UINT32_MAX);                          // by list, its latest kept vertex
+    const auto earlier = std::make_unique_for_overwrite<uint32_t[]>(count);  // by kept vertex, the one before on its list
+    const size_t mask = size - 1;
+    uint64_t budget = 8 * uint64_t(count) + 1024;
+    uint32_t kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const auto point = reinterpret_cast<uintptr_t>(vertices[i].point);
-        low = std::min(low, point);
-        high = std::max(high, point);
+        if (!has_nan(vertices[i])) {
+            uint32_t& list = newest[(reinterpret_cast<uintptr_t>(vertices[i].point) / sizeof(vec3_c)) & mask];
+            uint32_t k = list;
+            for (; k != UINT32_MAX && !same_corner(vertices[k], vertices[i]); k = earlier[k])
+                if (--budget == 0)
+                    return compact_hashed(vertices, count, new_index, i, kept);
+            if (k != UINT32_MAX) {
+                new_index[i] = k;
+                continue;
+            }
+            earlier[kept] = list;
+            list = kept;
+        }
+        vertices[kept] = vertices[i];
+        new_index[i] = kept++;
     }
-    // Equal points fall on one list; unequal ones sharing a list are told apart by the comparison.
-    const uintptr_t lists = (high - low) / sizeof(vec3_c) + 1;
-    if (lists > 4 * uintptr_t(count))
-        return compact_hashed(vertices, count, new_index);
-    std::vector<uint32_t> newest(lists, UINT32_MAX);                         // by point, its latest kept vertex
-    const auto earlier = std::make_unique_for_overwrite<uint32_t[]>(count);  // by kept vertex, the one before on its point
-    uint32_t* list = nullptr;
-    const auto kept_equal = [&](uint32_t i) {
-        list = &newest[(reinterpret_cast<uintptr_t>(vertices[i].point) - low) / sizeof(vec3_c)];
-        for (uint32_t k = *list; k != UINT32_MAX; k = earlier[k])
-            if (same_corner(vertices[k], vertices[i]))
-                return k;
-        return UINT32_MAX;
-    };
-    const auto keep = [&](uint32_t k) {
-        earlier[k] = *list;
-        *list = k;
-    };
-    return compact_in_place(vertices, count, new_index, kept_equal, keep);
+    return kept;
 }
 
 } // namespace

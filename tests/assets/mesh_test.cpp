@@ -94,13 +94,21 @@ TEST(compaction, matches_the_search_of_every_earlier_vertex_on_random_corners)
 {
     // Few distinct values so that many corners are equal; zeros of both signs are equal, a NaN never is.
     const float values[] = {0.0f, -0.0f, 0.5f, 1.0f, std::numeric_limits<float>::quiet_NaN()};
-    // Corners on the points of one mesh are grouped by point; a corner without a point puts the points
-    // too far apart for that, and the corners go through a table of all of them.
-    for (const bool some_without_point : {false, true}) {
-        SCOPED_TRACE(some_without_point ? "some corners without a point" : "every corner on a point");
+    struct case_s {
+        const char* what;
+        uint32_t points;
+        uint32_t texture_values;  // 0: u among the first three values
+    };
+    // Hundreds of distinct vertices on one point are too many to compare one by one with each other.
+    const case_s cases[] = {
+        {"a few distinct vertices on each of four points", 4, 0},
+        {"hundreds of distinct vertices on one point", 1, 600},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
         std::mt19937 random(7);
         mesh_c mesh("Random");
-        mesh.allocate_points(4);
+        mesh.allocate_points(c.points);
         const uint32_t n = 3 * 2000;
         tri_mesh_c element("Surface");
         element.allocate_vertices(n);
@@ -108,9 +116,8 @@ TEST(compaction, matches_the_search_of_every_earlier_vertex_on_random_corners)
         std::vector<vertex_c> before(n);
         for (uint32_t i = 0; i < n; ++i) {
             vertex_c& v = element.vertices[i];
-            const uint32_t point = random() % 5;
-            v.point = point == 4 ? (some_without_point ? nullptr : &mesh.points[0]) : &mesh.points[point];
-            v.u = values[random() % 3];
+            v.point = &mesh.points[random() % c.points];
+            v.u = c.texture_values ? static_cast<float>(random() % c.texture_values) : values[random() % 3];
             v.v = values[random() % 2];
             v.normal = {values[random() % 2], 0.0f, values[random() % 100 == 0 ? 4 : 3]};
             v.shade.diffuse.r = static_cast<float>(i);  // tells which vertex was kept
