@@ -6,9 +6,11 @@
 #include "scene/light.h"
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,32 +51,79 @@ uint64_t corner_hash(const vertex_c& v)
     return h ^ (h >> 32);
 }
 
-// The first vertex equal to each vertex, found through an open-addressed table of the first
-// occurrences: the same answer as comparing each vertex with all those before it.
-std::vector<uint32_t> first_occurrences(const vertex_c* vertices, uint32_t count)
+// Compaction runs in place: every vertex that equals none before it moves down to the next free
+// place at the front of the array, in the order of first use, and every vertex gets the index of the
+// kept vertex it equals. Every place before the next free one has been read already, so a move
+// overwrites nothing still needed. This gives the same answer as comparing each vertex with all those
+// before it. Both searches below go on from vertex `from` with `kept` vertices kept and return how
+// many are kept in all.
+
+// Through an open-addressed table of the kept vertices.
+uint32_t compact_hashed(vertex_c* vertices, uint32_t count, uint32_t* new_index, uint32_t from, uint32_t kept)
 {
-    std::vector<uint32_t> first(count);
     size_t size = 16;
     while (size < 2 * size_t(count))
         size *= 2;
     std::vector<uint32_t> slots(size, UINT32_MAX);
     const size_t mask = size - 1;
-    for (uint32_t i = 0; i < count; ++i) {
-        first[i] = i;
-        if (has_nan(vertices[i]))
-            continue;
-        for (size_t slot = corner_hash(vertices[i]) & mask;; slot = (slot + 1) & mask) {
-            if (slots[slot] == UINT32_MAX) {
-                slots[slot] = i;
-                break;
+    // The slot of the kept vertex equal to `v`, or the free slot where it belongs.
+    const auto slot_of = [&](const vertex_c& v) {
+        size_t slot = corner_hash(v) & mask;
+        while (slots[slot] != UINT32_MAX && !same_corner(vertices[slots[slot]], v))
+            slot = (slot + 1) & mask;
+        return slot;
+    };
+    for (uint32_t k = 0; k < kept; ++k)
+        if (!has_nan(vertices[k]))
+            slots[slot_of(vertices[k])] = k;
+    for (uint32_t i = from; i < count; ++i) {
+        if (!has_nan(vertices[i])) {
+            uint32_t& slot = slots[slot_of(vertices[i])];
+            if (slot != UINT32_MAX) {
+                new_index[i] = slot;
+                continue;
             }
-            if (same_corner(vertices[slots[slot]], vertices[i])) {
-                first[i] = slots[slot];
-                break;
-            }
+            slot = kept;
         }
+        vertices[kept] = vertices[i];
+        new_index[i] = kept++;
     }
-    return first;
+    return kept;
+}
+
+// Through a list of the kept vertices on each point. An importer's corners on one point are near one
+// another and its points are in one array, so the lists are read in the order of the points and stay
+// in the cache where a table as large as the corners would not. Points a list size apart share a list
+// and are told apart by the comparison. Many distinct vertices on one point would make the search
+// quadratic: past a budget of comparisons the table takes over.
+uint32_t compact_by_point(vertex_c* vertices, uint32_t count, uint32_t* new_index)
+{
+    size_t size = 16;
+    while (size < size_t(count))
+        size *= 2;
+    std::vector<uint32_t> newest(size, UINT32_MAX);                          // by list, its latest kept vertex
+    const auto earlier = std::make_unique_for_overwrite<uint32_t[]>(count);  // by kept vertex, the one before on its list
+    const size_t mask = size - 1;
+    uint64_t budget = 8 * uint64_t(count) + 1024;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!has_nan(vertices[i])) {
+            uint32_t& list = newest[(reinterpret_cast<uintptr_t>(vertices[i].point) / sizeof(vec3_c)) & mask];
+            uint32_t k = list;
+            for (; k != UINT32_MAX && !same_corner(vertices[k], vertices[i]); k = earlier[k])
+                if (--budget == 0)
+                    return compact_hashed(vertices, count, new_index, i, kept);
+            if (k != UINT32_MAX) {
+                new_index[i] = k;
+                continue;
+            }
+            earlier[kept] = list;
+            list = kept;
+        }
+        vertices[kept] = vertices[i];
+        new_index[i] = kept++;
+    }
+    return kept;
 }
 
 } // namespace
@@ -110,27 +159,14 @@ void element_c::compact_vertices()
     if (vertex_count == 0)
         return;
     const error_c context("Z3N", name.c_str(), error_oom_context);
-    const std::vector<uint32_t> first = first_occurrences(vertices.get(), vertex_count);
-    uint32_t unique = 0;
-    for (uint32_t i = 0; i < vertex_count; ++i)
-        unique += first[i] == i;
+    const auto new_index = std::make_unique_for_overwrite<uint32_t[]>(vertex_count);
+    const uint32_t unique = compact_by_point(vertices.get(), vertex_count, new_index.get());
     if (unique == vertex_count)
         return;
-
+    // The kept vertices are the front of the old array; they move to one of their own size.
     auto kept = std::make_unique<vertex_c[]>(unique);
-    std::vector<vertex_c*> moved(vertex_count);
-    uint32_t written = 0;
-    for (uint32_t i = 0; i < vertex_count; ++i) {
-        if (first[i] == i) {
-            kept[written] = vertices[i];
-            moved[i] = &kept[written++];
-        } else {
-            moved[i] = moved[first[i]];
-        }
-    }
-    if (written != unique)
-        fatal("CompactVertexTab Failed!!!");
-    remap_vertices(vertices.get(), moved.data());
+    std::copy(vertices.get(), vertices.get() + unique, kept.get());
+    remap_vertices(vertices.get(), kept.get(), new_index.get());
     vertices = std::move(kept);
     vertex_count = unique;
 }

@@ -24,7 +24,7 @@ public:
 
     // Points every corner at its vertex's new address: `moved` holds it by the old vertex's index in
     // `old_vertices`.
-    virtual void remap_vertices(const vertex_c* old_vertices, vertex_c* const* moved) = 0;
+    virtual void remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index) = 0;
     // Puts a longest edge first in every primitive.
     virtual void orient_faces() {}
     virtual void compute_normals() = 0;

@@ -30,11 +30,11 @@ void tri_mesh_c::allocate_triangles(uint32_t n)
     triangle_count = n;
 }
 
-void tri_mesh_c::remap_vertices(const vertex_c* old_vertices, vertex_c* const* moved)
+void tri_mesh_c::remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index)
 {
     for (uint32_t i = 0; i < triangle_count; ++i)
         for (vertex_c*& corner : triangles[i].vertex)
-            corner = remapped(corner, old_vertices, vertex_count, moved);
+            corner = remapped(corner, old_vertices, vertex_count, new_vertices, new_index);
 }
 
 void tri_mesh_c::orient_faces()

@@ -14,11 +14,11 @@ void wire_mesh_c::allocate_lines(uint32_t n)
     line_count = n;
 }
 
-void wire_mesh_c::remap_vertices(const vertex_c* old_vertices, vertex_c* const* moved)
+void wire_mesh_c::remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index)
 {
     for (uint32_t i = 0; i < line_count; ++i)
         for (vertex_c*& end : lines[i].vertex)
-            end = remapped(end, old_vertices, vertex_count, moved);
+            end = remapped(end, old_vertices, vertex_count, new_vertices, new_index);
 }
 
 void wire_mesh_c::compute_normals()

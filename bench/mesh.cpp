@@ -1,6 +1,8 @@
 // Meshes at load time and per frame. Loading: filling an element of a grid mesh one vertex per
 // corner with normals smoothed through the point index, compacting it and computing its normals, at
-// 200,000 triangles against 50,000 (linear growth gives a ratio of about 4, quadratic 16). Per frame:
+// 200,000 triangles against 50,000 (linear growth gives a ratio of about 4, quadratic 16) and against
+// 100,000 (about 2): at 200,000 the corners' vertices (56 bytes each, 34 MB) no longer stay in the
+// processor's caches between the passes over them. Per frame:
 // lighting 100,000 smoothed vertices under 8 point lights, against the 60 Hz frame.
 #include "assets/mesh.h"
 #include "assets/point_triangle_index.h"
@@ -142,6 +144,7 @@ public:
 } // namespace
 
 BENCHMARK_CAPTURE(compact_and_smooth, 50k, 50000)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK_CAPTURE(compact_and_smooth, 100k, 100000)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK_CAPTURE(compact_and_smooth, 200k, 200000)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(light_100000_vertices_8_point_lights)->Unit(benchmark::kMillisecond)->Repetitions(10);
 
@@ -151,12 +154,16 @@ int main(int argc, char** argv)
     cpu_time_reporter_c reporter;  // milliseconds, the benchmarks' unit
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double small = reporter.fastest["compact_and_smooth/50k"];
+    const double middle = reporter.fastest["compact_and_smooth/100k"];
     const double large = reporter.fastest["compact_and_smooth/200k"];
     const double lighting = reporter.fastest["light_100000_vertices_8_point_lights"];
-    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000 (fastest processor time of 10 runs)\n");
+    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000 and 100,000 (fastest processor time of 10 runs)\n");
     if (small > 0 && large > 0)
         std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n", large,
                     small, large / small);
+    if (middle > 0 && large > 0)
+        std::printf("200k: %.1f ms, 100k: %.1f ms, ratio 200k / 100k: %.2f (linear about 2, quadratic 4)\n", large,
+                    middle, large / middle);
     std::printf("\nlighting 100,000 smoothed vertices under 8 point lights (diffuse and specular) against a 60 Hz frame\n");
     if (lighting > 0)
         std::printf("%.2f ms per frame = %.3f of a 60 Hz frame (16.67 ms)\n", lighting, lighting * 60.0 / 1e3);

@@ -94,36 +94,49 @@ TEST(compaction, matches_the_search_of_every_earlier_vertex_on_random_corners)
 {
     // Few distinct values so that many corners are equal; zeros of both signs are equal, a NaN never is.
     const float values[] = {0.0f, -0.0f, 0.5f, 1.0f, std::numeric_limits<float>::quiet_NaN()};
-    std::mt19937 random(7);
-    mesh_c mesh("Random");
-    mesh.allocate_points(4);
-    const uint32_t n = 3 * 2000;
-    tri_mesh_c element("Surface");
-    element.allocate_vertices(n);
-    element.allocate_triangles(n / 3);
-    std::vector<vertex_c> before(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        vertex_c& v = element.vertices[i];
-        v.point = &mesh.points[random() % 4];
-        v.u = values[random() % 3];
-        v.v = values[random() % 2];
-        v.normal = {values[random() % 2], 0.0f, values[random() % 100 == 0 ? 4 : 3]};
-        v.shade.diffuse.r = static_cast<float>(i);  // tells which vertex was kept
-        element.triangles[i / 3].vertex[i % 3] = &v;
-        before[i] = v;
-    }
-    element.compact_vertices();
+    struct case_s {
+        const char* what;
+        uint32_t points;
+        uint32_t texture_values;  // 0: u among the first three values
+    };
+    // Hundreds of distinct vertices on one point are too many to compare one by one with each other.
+    const case_s cases[] = {
+        {"a few distinct vertices on each of four points", 4, 0},
+        {"hundreds of distinct vertices on one point", 1, 600},
+    };
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(7);
+        mesh_c mesh("Random");
+        mesh.allocate_points(c.points);
+        const uint32_t n = 3 * 2000;
+        tri_mesh_c element("Surface");
+        element.allocate_vertices(n);
+        element.allocate_triangles(n / 3);
+        std::vector<vertex_c> before(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            vertex_c& v = element.vertices[i];
+            v.point = &mesh.points[random() % c.points];
+            v.u = c.texture_values ? static_cast<float>(random() % c.texture_values) : values[random() % 3];
+            v.v = values[random() % 2];
+            v.normal = {values[random() % 2], 0.0f, values[random() % 100 == 0 ? 4 : 3]};
+            v.shade.diffuse.r = static_cast<float>(i);  // tells which vertex was kept
+            element.triangles[i / 3].vertex[i % 3] = &v;
+            before[i] = v;
+        }
+        element.compact_vertices();
 
-    const std::vector<uint32_t> first = reference_first(before);
-    std::vector<uint32_t> kept;
-    for (uint32_t i = 0; i < n; ++i)
-        if (first[i] == i)
-            kept.push_back(i);
-    ASSERT_EQ(element.vertex_count, kept.size());
-    for (uint32_t k = 0; k < kept.size(); ++k)
-        EXPECT_EQ(element.vertices[k].shade.diffuse.r, static_cast<float>(kept[k]));  // order of first use
-    for (uint32_t i = 0; i < n; ++i)
-        EXPECT_EQ(element.triangles[i / 3].vertex[i % 3]->shade.diffuse.r, static_cast<float>(first[i]));
+        const std::vector<uint32_t> first = reference_first(before);
+        std::vector<uint32_t> kept;
+        for (uint32_t i = 0; i < n; ++i)
+            if (first[i] == i)
+                kept.push_back(i);
+        ASSERT_EQ(element.vertex_count, kept.size());
+        for (uint32_t k = 0; k < kept.size(); ++k)
+            EXPECT_EQ(element.vertices[k].shade.diffuse.r, static_cast<float>(kept[k]));  // order of first use
+        for (uint32_t i = 0; i < n; ++i)
+            EXPECT_EQ(element.triangles[i / 3].vertex[i % 3]->shade.diffuse.r, static_cast<float>(first[i]));
+    }
 }
 
 TEST(point_triangle_index, sums_the_same_faces_in_the_same_order_as_a_search_of_every_corner)
