@@ -4,7 +4,7 @@
 
 namespace {
 
-// Buffers of 10 ms; playing starts with 60 ms queued, and more than 250 ms waiting is cut back.
+// Buffers of 10 ms; playing starts with 60 ms queued, and more than 250 ms waiting is dropped.
 constexpr uint32_t buffers_per_second = 100;
 constexpr uint32_t start_ms = 60;
 constexpr uint32_t most_ms = 250;

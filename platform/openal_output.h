@@ -25,7 +25,8 @@ public:
 
     // Queues `frames` interleaved frames behind what is still to be heard. Playing starts once a
     // little is queued, so that sound arriving a frame's worth at a time never runs dry; when much
-    // more waits than that, the oldest is dropped, so that the sound keeps up with the picture.
+    // more waits than that (after a stall), what waits is dropped, so that the sound keeps up with
+    // the picture.
     void queue(const int16_t* samples, uint32_t frames);
     // Drops everything queued and not heard yet.
     void flush();
