@@ -1,4 +1,5 @@
 #include "tools/kesto-capture/capture.h"
+
 #include "demo/demo.h"
 #include "fshell/source.h"
 #include "platform/installed_loopback.h"
@@ -10,7 +11,7 @@
 #include "tools/kesto-capture/png_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
 #include "tools/kesto-capture/video_pipe.h"
-
+#include "tools/option_values.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,35 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A whole positive number no larger than `most`; false for anything else.
-bool read_count(const char* text, long most, long& out)
-{
-    if (!text || *text < '0' || *text > '9')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end || value <= 0 || value > most)
-        return false;
-    out = value;
-    return true;
-}
-
-bool read_size(const char* text, int32_t& width, int32_t& height)
-{
-    const char* x = text ? std::strchr(text, 'x') : nullptr;
-    if (!x)
-        return false;
-    const std::string w(text, x);
-    long wide = 0;
-    long high = 0;
-    if (!read_count(w.c_str(), 16384, wide) || !read_count(x + 1, 16384, high))
-        return false;
-    width = static_cast<int32_t>(wide);
-    height = static_cast<int32_t>(high);
-    return true;
-}
 
 bool read_seconds(const char* text, double& out)
 {

@@ -6,11 +6,10 @@
 #include "demo/demo.h"
 #include "fshell/qar.h"
 #include "fshell/source.h"
-#include "platform/offscreen_window.h"
-#include "platform/openal_platform.h"
-#include "platform/sdl_video.h"
+#include "platform/installed_loopback.h"
 #include "stage/demo_object_types.h"
 #include "tools/kesto-inspect/inspect_command.h"
+#include "tools/kesto-inspect/offscreen_surface.h"
 
 #include <cmath>
 #include <cstdio>
@@ -384,12 +383,8 @@ int run(int argc, char** argv)
     try {
         const source_c source(words[0]);
         const case_watch_c case_watch(checker, stored_names(words[0]));
-        openal_loopback_c audio;
-        set_audio_platform(&audio);
-        static const sdl_video_c* const video = new sdl_video_c("offscreen");
-        std::unique_ptr<offscreen_window_c> window;
-        if (video->ok())
-            window = std::make_unique<offscreen_window_c>(640, 480);
+        const installed_loopback_c audio;
+        const std::unique_ptr<offscreen_window_c> window = make_offscreen_surface();
         step_clock_c clock;
         const auto types = demo_object_types();
         demo_c demo(window.get(), script_name, clock, types, &checker);

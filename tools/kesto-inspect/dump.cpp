@@ -2,12 +2,11 @@
 // for the renderer, nothing drawn or played) and prints the demo's diagnostic dump.
 #include "demo/demo.h"
 #include "fshell/source.h"
-#include "platform/offscreen_window.h"
-#include "platform/openal_platform.h"
+#include "platform/installed_loopback.h"
 #include "platform/sdl_clock.h"
-#include "platform/sdl_video.h"
 #include "stage/demo_object_types.h"
 #include "tools/kesto-inspect/inspect_command.h"
+#include "tools/kesto-inspect/offscreen_surface.h"
 
 #include <cstdio>
 #include <iostream>
@@ -26,15 +25,10 @@ int run(int argc, char** argv)
     // The script and every file it names are read from the source by the names they have inside it.
     const source_c source(argv[0]);
     // Sound objects open a mixer that plays nowhere, so no sound card is needed.
-    openal_loopback_c audio;
-    set_audio_platform(&audio);
+    const installed_loopback_c audio;
     // The renderer is made on an offscreen surface, so that its report and its textures are in the
     // dump; where none can be had, renderer objects are made without one and dump nothing.
-    // SDL's video stays up until the process ends, as the GL driver's own allocations need.
-    static const sdl_video_c* const video = new sdl_video_c("offscreen");
-    std::unique_ptr<offscreen_window_c> window;
-    if (video->ok())
-        window = std::make_unique<offscreen_window_c>(640, 480);
+    const std::unique_ptr<offscreen_window_c> window = make_offscreen_surface();
     sdl_clock_c clock;
     // Renderers without a size of their own draw at the surface's own size.
     const auto types = demo_object_types();

@@ -2,12 +2,11 @@
 // script's "LoadObject" does, with the pictures in the texture cache of a renderer on an offscreen
 // surface, and prints the info dump of what it made.
 #include "fshell/source.h"
-#include "platform/offscreen_window.h"
-#include "platform/sdl_video.h"
 #include "render/windowed_gl_renderer.h"
 #include "scene/object.h"
 #include "stage/object_loader.h"
 #include "tools/kesto-inspect/inspect_command.h"
+#include "tools/kesto-inspect/offscreen_surface.h"
 
 #include <cstdio>
 #include <iostream>
@@ -23,15 +22,13 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "usage: kesto-inspect object %s\n", usage_text);
         return 2;
     }
-    // SDL's video stays up until the process ends, as the GL driver's own allocations need.
-    static const sdl_video_c* const video = new sdl_video_c("offscreen");
-    if (!video->ok()) {
+    const std::unique_ptr<offscreen_window_c> window = make_offscreen_surface();
+    if (!window) {
         std::fprintf(stderr, "kesto-inspect: SDL's offscreen video driver cannot start\n");
         return 1;
     }
     const source_c source(argv[0]);
-    offscreen_window_c window(640, 480);
-    windowed_gl_renderer_c renderer(&window, render_config_c{}, 0, 24, 0);
+    windowed_gl_renderer_c renderer(window.get(), render_config_c{}, 0, 24, 0);
     // The object goes before the renderer, which frees the textures it holds.
     const std::unique_ptr<object_c> object = load_object(argv[1], argv[1], renderer);
     object->dump_info(std::cout);

@@ -1,12 +1,10 @@
 #include "tools/kesto-preview/preview.h"
 
 #include "core/error.h"
+#include "tools/option_values.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -19,34 +17,6 @@ constexpr auto settle_period = std::chrono::milliseconds(150);
 constexpr double latest_seconds = 4.0e6;
 
 [[noreturn]] void throw_fatal() { throw preview_fatal_s{}; }
-
-bool read_count(const char* text, long most, long& out)
-{
-    if (!text || *text < '0' || *text > '9')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end || value <= 0 || value > most)
-        return false;
-    out = value;
-    return true;
-}
-
-bool read_size(const char* text, int32_t& width, int32_t& height)
-{
-    const char* x = text ? std::strchr(text, 'x') : nullptr;
-    if (!x)
-        return false;
-    const std::string w(text, x);
-    long wide = 0;
-    long high = 0;
-    if (!read_count(w.c_str(), 16384, wide) || !read_count(x + 1, 16384, high))
-        return false;
-    width = static_cast<int32_t>(wide);
-    height = static_cast<int32_t>(high);
-    return true;
-}
 
 uint32_t to_ms(double seconds)
 {
