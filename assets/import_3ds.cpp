@@ -224,6 +224,7 @@ void import_3ds_c::light_done(const studio_light_s& record)
     definition.ring_size = 0.18f;
     definition.streak_count = 50;
     const std::string name = (record.name.substr(0, flare_name_limit) + ".Flare").substr(0, flare_name_limit);
-    target.add_light_flare(name.c_str(), placed, textures->flare_texture(definition, target.flare_size()),
+    target.add_light_flare(name.c_str(), placed,
+                           textures->flare_texture(definition, target.flare_size(), file_name.c_str()),
                            record.flare_intensity);
 }

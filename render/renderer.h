@@ -102,6 +102,8 @@ public:
     void free_cache();
     int32_t cache_count() const { return textures.count(); }
     size_t cache_memory() const;
+    // The bytes of pixels of the flare pictures in the cache.
+    size_t flare_bytes() const;
     void print_cache(std::ostream& out) const;
 
     // The texture makers: each returns a new map holding one reference on the texture of its request,
@@ -117,8 +119,9 @@ public:
                                                      bool invert_alpha, bool mipmap, bool filter, bool high_quality);
     // A highlight spot for the specular pass, white in the centre, black at the edges' midpoints.
     std::unique_ptr<static_map_c> specular_texture(float glossiness);
-    // The picture of a lens flare definition, `size` pixels square at most.
-    std::unique_ptr<static_map_c> flare_texture(const flare_def_s& definition, int32_t size);
+    // The picture of a lens flare definition, `size` pixels square at most. Equal definitions share
+    // one picture; one more picture than the flare budget holds is a report naming `requested_by`.
+    std::unique_ptr<static_map_c> flare_texture(const flare_def_s& definition, int32_t size, const char* requested_by);
 
     dl_list_c<texture_entry_c> textures;
     int32_t width = 0;

@@ -6,6 +6,7 @@
 #include "math/angle.h"
 #include "math/matrix34.h"
 #include "scene/object_loader.h"
+#include "scene/scene_limits.h"
 
 #include <cstring>
 #include <ostream>
@@ -30,9 +31,6 @@ float random_between(float a, float b) { return a + float(emitter_random()) / 65
 constexpr float two_pi = 6.2831855f;
 // The size of a particle record as the memory count has it.
 constexpr size_t particle_record_size = 40;
-// More particles than this are more clones than any machine holds: reported as memory running out,
-// before anything is allocated.
-constexpr int32_t max_particles = 1000000;
 
 } // namespace
 
@@ -47,7 +45,7 @@ void emitter_c::set_particles(int32_t count, std::unique_ptr<object_c> object)
 {
     particles.reset();
     particle_count = 0;
-    if (count > max_particles)
+    if (count > point_count_limit)
         fatal("Z3N", name.c_str(), "Out of memory!");
     {
         const error_c context("Z3N", name.c_str(), error_oom_context);

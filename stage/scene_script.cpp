@@ -5,6 +5,7 @@
 #include "demo/script.h"
 #include "fshell/push_dir.h"
 #include "math/angle.h"
+#include "render/image/flare_def.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
 #include "scene/envelope.h"
@@ -193,7 +194,13 @@ const command_s commands[] = {
          r.scene.reflection_seam_angle = degrees_to_radians(seam);
      }},
     {"ReflectionMapWorldCoordinates", [](reader_s& r) { r.set_flag(scene_reflection_world_coords, r.on(1)); }},
-    {"FlareSize", [](reader_s& r) { r.scene.flare_size = r.params.get_int(1); }},
+    {"FlareSize",
+     [](reader_s& r) {
+         const int32_t size = r.params.get_int(1);
+         if (size > flare_map_limit)
+             fatal("Z3N", r.params.name.c_str(), "Flare map is too large!");
+         r.scene.flare_size = size;
+     }},
     {"Repeat", [](reader_s& r) { r.scene.set_repeat(r.on(1)); }},
     {"FogColor", [](reader_s& r) { r.params.get_color(1, &r.fog().color); }},
     {"FogMinDistance", [](reader_s& r) { r.fog().min_distance = r.params.get_float(1); }},

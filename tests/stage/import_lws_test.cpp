@@ -285,7 +285,7 @@ TEST_F(import_lws, a_lens_flare_sits_on_its_light_with_a_picture_of_its_definiti
     d.streak_intensity = 0.05f;
     d.streak_count = 12;
     d.streak_thickness = 0.1f / 0.5f;
-    const auto expected_flare = renderer.flare_texture(d, 256);
+    const auto expected_flare = renderer.flare_texture(d, 256, "scene.lws");
     const std::vector<std::string> keys = texture_keys();
     EXPECT_EQ(keys.size(), 1u) << keys.back();
 }
@@ -306,7 +306,7 @@ TEST_F(import_lws, flare_options_clear_what_they_leave_out_and_the_star_filter_r
         d.primary_count = primary;
         d.secondary_count = secondary;
         const size_t before = texture_keys().size();
-        renderer.flare_texture(d, 256);
+        renderer.flare_texture(d, 256, "scene.lws");
         EXPECT_EQ(texture_keys().size(), before) << filter;
         const auto* flare = dynamic_cast<const flare_c*>(scene->objects.first());
         ASSERT_NE(flare, nullptr);

@@ -1,6 +1,7 @@
 // kesto-inspect check [--strict] SOURCE SCRIPT: follows a demo script over its whole timeline headless,
 // as dump does for the loading phase, and prints every problem it meets in the form compilers use,
 // going on past each command that ends in a fatal report.
+#include "core/printable.h"
 #include "core/string.h"
 #include "demo/command_watch.h"
 #include "demo/demo.h"
@@ -115,7 +116,8 @@ public:
 
     void print(const std::string& where, const char* kind, const std::string& text)
     {
-        std::printf("%s: %s: %s\n", where.c_str(), kind, text.c_str());
+        // Names in the line come from files: their control characters never reach the terminal.
+        std::printf("%s: %s: %s\n", printable(where.c_str()).c_str(), kind, printable(text.c_str()).c_str());
         if (std::strcmp(kind, "error") == 0)
             ++errors;
         else if (std::strcmp(kind, "warning") == 0)
