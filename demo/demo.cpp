@@ -61,7 +61,7 @@ void demo_c::run_commands()
             continue;
         }
         bool waits = false;
-        watch->run(script, [&] { waits = !objects.forward(*this, command, script) && run_own_command(command); });
+        watch->run(*this, script, [&] { waits = !objects.forward(*this, command, script) && run_own_command(command); });
         if (waits)
             return;
     }

@@ -72,6 +72,8 @@ void skip_input_data(j_decompress_ptr cinfo, long count)
 
 void term_source(j_decompress_ptr) {}
 
+constexpr long jpeg_memory_limit = 512L << 20;
+
 bool too_large(const jpeg_decompress_struct& cinfo)
 {
     constexpr auto limit = static_cast<JDIMENSION>(image_c::side_limit);
@@ -155,6 +157,9 @@ image_c read_jpeg(const char* name, const unsigned char* data, size_t size, int3
     failure.manager.output_message = on_output_message;
     if (!reader.create(failure))
         fatal(module_name, name, failure.message);
+    // A progressive file keeps every coefficient of the whole picture, scaled or not: past this the
+    // library gives up with its own report instead of taking gigabytes.
+    cinfo.mem->max_memory_to_use = jpeg_memory_limit;
 
     jpeg_source_mgr source{};
     source.next_input_byte = data;

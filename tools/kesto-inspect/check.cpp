@@ -8,6 +8,10 @@
 #include "fshell/qar.h"
 #include "fshell/source.h"
 #include "platform/installed_loopback.h"
+#include "render/zbuffer_renderer.h"
+#include "scene/aggregate.h"
+#include "scene/emitter.h"
+#include "stage/scene_object.h"
 #include "stage/demo_object_types.h"
 #include "tools/kesto-inspect/inspect_command.h"
 #include "tools/kesto-inspect/offscreen_surface.h"
@@ -89,7 +93,7 @@ public:
         set_warning_output(nullptr, stderr, nullptr);  // the default again
     }
 
-    void run(const script_c& script, const std::function<void()>& command) override;
+    void run(demo_c& demo, const script_c& script, const std::function<void()>& command) override;
     // A file was asked for by a name that matches a stored one only when letter case is ignored.
     void case_mismatch(const std::string& asked, const std::string& stored)
     {
@@ -138,6 +142,7 @@ private:
     failed_object_s* failed_object_behind(const script_c& script, const char* command);
     void check_parameters(const script_c& script, const std::string& where);
     void check_waits(const script_c& script, const std::string& where, const char* command);
+    void check_visible_table(demo_c& demo, const std::string& path, const std::string& where);
 
     // The files loaded on the way from the demo's command to the one that failed, then the error.
     void print_fatal(const std::string& where, const std::string& text);
@@ -213,7 +218,7 @@ void checker_c::print_fatal(const std::string& where, const std::string& text)
     print(fatal_chain.back(), "error", text);
 }
 
-void checker_c::run(const script_c& script, const std::function<void()>& command)
+void checker_c::run(demo_c& demo, const script_c& script, const std::function<void()>& command)
 {
     const std::string where = where_of(script);
     const char* name = script.params[0];
@@ -230,6 +235,10 @@ void checker_c::run(const script_c& script, const std::function<void()>& command
     if (!failed) {
         check_parameters(script, where);
         check_waits(script, where, name);
+        if (equal_nocase(last_word(name), "AddObject") && script.find(1)) {
+            const std::string parent = target_of(name);
+            check_visible_table(demo, parent.empty() ? script.find(1) : parent + "." + script.find(1), where);
+        }
         return;
     }
 
@@ -292,6 +301,40 @@ void checker_c::check_waits(const script_c& script, const std::string& where, co
         print(where, "warning", "WaitFor " + std::string(script.find(1)) + " is earlier than the wait before it");
     else
         last_wait_for = time;
+}
+
+// The most objects one frame of a scene can file into one visible table: every object, each particle
+// of an emitter as many times as its particle object counts, and what a nested scene holds.
+int64_t visible_at_most(const object_c& object)
+{
+    if (const auto* emitter = dynamic_cast<const emitter_c*>(&object)) {
+        if (emitter->particle_count <= 0 || !emitter->particles[0].object)
+            return 0;
+        return int64_t{emitter->particle_count} * visible_at_most(*emitter->particles[0].object);
+    }
+    if (const auto* group = dynamic_cast<const aggregate_c*>(&object)) {
+        int64_t count = 0;
+        for (const object_c* inner = group->objects.first(); inner; inner = inner->next())
+            count += visible_at_most(*inner);
+        return count;
+    }
+    return 1;
+}
+
+// A scene the object just made has loaded, which can fill a visible table past its end: the show
+// would end there with a fatal report, at whatever moment that many are in view.
+void checker_c::check_visible_table(demo_c& demo, const std::string& path, const std::string& where)
+{
+    const auto* made = dynamic_cast<const scene_object_c*>(demo.find_object(path.c_str()));
+    if (!made || !made->scene)
+        return;
+    int64_t count = 0;
+    for (const object_c* object = made->scene->objects.first(); object; object = object->next())
+        count += visible_at_most(*object);
+    if (count > zbuffer_renderer_c::visible_capacity)
+        print(where, "warning",
+              "scene \"" + path + "\" can show " + std::to_string(count) + " objects at once, more than the " +
+                  std::to_string(zbuffer_renderer_c::visible_capacity) + " a visible object table holds");
 }
 
 std::string slashed(std::string name)
