@@ -10,6 +10,7 @@
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
+#include "tools/kesto-capture/stop_watchdog.h"
 #include "tools/kesto-capture/video_pipe.h"
 #include "tools/option_values.h"
 
@@ -195,21 +196,57 @@ int run_capture(const capture_options_s& options)
     const bool sound_for_video_only = options.wav_file.empty() && !ffmpeg.empty();
     const std::string wav_file = sound_for_video_only ? options.video_file + ".sound.wav" : options.wav_file;
     sound_recorder_c sound(mixer, wav_file, options.fps);
+    const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;
+    progress_line_c progress(total);
+    int64_t frames = 0;  // written, under the watchdog's hold
+    // What was captured, finished: the video and the WAV end with the last frame written.
+    const auto finish_files = [&]() -> int {
+        progress.clear();
+        bool sound_made = false;
+        if (!sound.finish(sound_made)) {
+            std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
+            return 1;
+        }
+        if (!options.wav_file.empty() && !sound_made)
+            std::fprintf(stderr, "kesto-capture: the demo has no sound object, so no WAV is written to %s\n",
+                         options.wav_file.c_str());
+        if (video && !video->finish()) {
+            std::fprintf(stderr, "kesto-capture: ffmpeg could not write %s\n", options.video_file.c_str());
+            return 1;
+        }
+        const bool video_sound = video && sound_made && video_pipe_c::add_sound(ffmpeg, options.video_file, wav_file);
+        if (video && sound_made && !video_sound)
+            std::fprintf(stderr, "kesto-capture: ffmpeg could not add the sound to %s\n", options.video_file.c_str());
+        if (sound_for_video_only)
+            std::remove(wav_file.c_str());
+        const int stopped_by = stop_signals_c::caught();
+        if (stopped_by)
+            std::fprintf(stderr, "kesto-capture: stopped by %s\n", stopped_by == SIGINT ? "SIGINT" : "SIGTERM");
+        std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(frames), options.fps);
+        if (!frames_dir.empty())
+            std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
+        if (video)
+            std::fprintf(stderr, ", video%s in %s", video_sound ? " with sound" : "", options.video_file.c_str());
+        if (sound_made && !sound_for_video_only)
+            std::fprintf(stderr, ", sound in %s", options.wav_file.c_str());
+        std::fputs("\n", stderr);
+        return stopped_by ? stop_signals_c::exit_code(stopped_by) : 0;
+    };
+    // A stop signal ends the capture within a second even inside a long load or frame.
+    stop_watchdog_c watchdog(std::chrono::milliseconds(500), finish_files);
     fixed_step_clock_c clock(options.fps);
     // Renderers without a size of their own draw at the surface's size: no stored mode reaches them.
     const auto types = demo_object_types();
     auto demo = std::make_unique<demo_c>(&window, options.script.c_str(), clock, types);
 
-    const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;
     const bool reading = !frames_dir.empty() || !ffmpeg.empty();
-    progress_line_c progress(total);
     std::vector<uint8_t> frame;
     std::vector<uint8_t> fitted;
-    int64_t frames = 0;
     bool running = true;
-    for (; running && (total < 0 || frames < total) && !stop_signals_c::caught(); ++frames) {
+    while (running && (total < 0 || frames < total) && !stop_signals_c::caught()) {
         clock.go_to_frame(frames);
         running = demo->frame();
+        const auto files = watchdog.hold_files();
         if (!sound.record(frames)) {
             progress.clear();
             std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
@@ -245,36 +282,9 @@ int run_capture(const capture_options_s& options)
             }
         }
         progress.update(frames + 1, static_cast<double>(clock.milliseconds()) / 1000.0);
+        ++frames;
     }
-    progress.clear();
+    watchdog.stand_down();
     demo.reset();
-    bool sound_made = false;
-    if (!sound.finish(sound_made)) {
-        std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
-        return 1;
-    }
-    if (!options.wav_file.empty() && !sound_made)
-        std::fprintf(stderr, "kesto-capture: the demo has no sound object, so no WAV is written to %s\n",
-                     options.wav_file.c_str());
-    if (video && !video->finish()) {
-        std::fprintf(stderr, "kesto-capture: ffmpeg could not write %s\n", options.video_file.c_str());
-        return 1;
-    }
-    const bool video_sound = video && sound_made && video_pipe_c::add_sound(ffmpeg, options.video_file, wav_file);
-    if (video && sound_made && !video_sound)
-        std::fprintf(stderr, "kesto-capture: ffmpeg could not add the sound to %s\n", options.video_file.c_str());
-    if (sound_for_video_only)
-        std::remove(wav_file.c_str());
-    const int stopped_by = stop_signals_c::caught();
-    if (stopped_by)
-        std::fprintf(stderr, "kesto-capture: stopped by %s\n", stopped_by == SIGINT ? "SIGINT" : "SIGTERM");
-    std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(frames), options.fps);
-    if (!frames_dir.empty())
-        std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
-    if (video)
-        std::fprintf(stderr, ", video%s in %s", video_sound ? " with sound" : "", options.video_file.c_str());
-    if (sound_made && !sound_for_video_only)
-        std::fprintf(stderr, ", sound in %s", options.wav_file.c_str());
-    std::fputs("\n", stderr);
-    return stopped_by ? stop_signals_c::exit_code(stopped_by) : 0;
+    return finish_files();
 }
