@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -182,8 +183,12 @@ size_t renderer_c::flare_bytes() const
 {
     size_t bytes = 0;
     for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next())
-        if (std::strncmp(entry->name.c_str(), flare_key_prefix, sizeof flare_key_prefix - 1) == 0)
-            bytes += picture_bytes(entry->texture->width(), entry->texture->height(), entry->texture->bits());
+        if (std::strncmp(entry->name.c_str(), flare_key_prefix, sizeof flare_key_prefix - 1) == 0) {
+            // The key ends with the side of the picture drawn for it, whatever the upload made of it.
+            const char* side = std::strrchr(entry->name.c_str(), '=');
+            const int32_t pixels = side ? std::atoi(side + 1) : 0;
+            bytes += picture_bytes(pixels, pixels, 24);
+        }
     return bytes;
 }
 

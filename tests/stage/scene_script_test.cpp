@@ -321,6 +321,9 @@ TEST_F(scene_script, what_cannot_be_done_is_reported)
         // A file that comes back into itself would nest without end.
         {"IncludeScene main.scn\n", "main.scn", "Scene file includes itself!"},
         {"IncludeScene loop.scn\n", "loop.scn", "Scene file includes itself!"},
+        // Flare pictures of the lights loaded later are never larger than a few thousand pixels.
+        {"FlareSize 2049\n", "main.scn", "Flare map is too large!"},
+        {"FlareSize 2147483647\n", "main.scn", "Flare map is too large!"},
     };
     for (const case_s& c : cases)
         EXPECT_FATAL(load(c.commands), "Z3N", c.object, c.message);
