@@ -388,6 +388,45 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
     }
 }
 
+// A load that takes long (eight flare pictures of the largest size with every ray and streak, tens of
+// seconds) does not hold a stop signal up: the capture ends within the grace, with the frames before
+// it and their sound finished.
+TEST_F(kesto_capture, sigterm_inside_a_long_load_ends_it_with_the_files_finished)
+{
+    std::string heavy = "SCENE\n";
+    for (int i = 0; i < 8; ++i) {
+        const std::string flare = "f" + std::to_string(i) + ".flr";
+        heavy += "LoadObject F" + std::to_string(i) + " " + flare + "\n";
+        scratch.write("show/" + flare, "FLARE\nMapSize 2048\nColor {0." + std::to_string(i) +
+                                           " 1 1}\nPrimaryRays 1024\nSecondaryRays 1024\nRandomStreaks 1024\n");
+    }
+    scratch.write("show/heavy.scn", heavy);
+    scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=22050\nAddObject R GL_RENDERER\n"
+                                   "R.AddEvent Keep FADE_IN TIME=1e9\nWaitFor 0.5\nR.AddObject Heavy SCENE heavy.scn\n"
+                                   "WaitFor 100\n");
+    child_process_c::options_s options;
+    options.dir = scratch.path();
+    options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+    options.stderr_path = scratch.path() / "stderr";
+    child_process_c tool({KESTO_CAPTURE, "--size", "32x24", "--frames", "OUT", "--wav", "mix.wav", "show", "show.dem"},
+                         options);
+    ASSERT_TRUE(tool.started());
+    // Frames 0 to 14 come before the load, which frame 15 starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (tool.running() && (!fs::is_directory(scratch.path() / "OUT") || frame_count("OUT") < 15) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tool.send(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(tool.wait(120.0), 128 + SIGTERM) << err();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 10.0);
+    EXPECT_EQ(frame_count("OUT"), 15);
+    EXPECT_NE(err().find("stopped by SIGTERM"), std::string::npos) << err();
+    EXPECT_NE(err().find("15 frame(s) at 30 fps"), std::string::npos) << err();
+    const std::string wav = read_whole_file(scratch.path() / "mix.wav");
+    EXPECT_EQ(wav.size(), 44 + size_t(15) * 22050 / 30 * 4);
+}
+
 // The show's sound script ends with its music, which plays only as it is mixed: a capture that
 // writes only frames mixes it all the same, and ends at the frame a sound capture ends at.
 TEST_F(kesto_capture, the_sound_script_ends_at_the_same_frame_whatever_is_written)
