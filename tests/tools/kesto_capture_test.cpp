@@ -66,16 +66,22 @@ protected:
     // Runs the tool in the scratch directory; its exit code, with its standard error kept.
     int capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
     {
-        child_process_c::options_s options;
-        options.dir = scratch.path();
-        // No display mode the user stored reaches a renderer without a size.
-        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+        child_process_c::options_s options = tool_options();
         options.env.insert(options.env.end(), env.begin(), env.end());
-        options.stderr_path = scratch.path() / "stderr";
         std::vector<std::string> command{KESTO_CAPTURE};
         command.insert(command.end(), args.begin(), args.end());
         child_process_c tool(command, options);
         return tool.wait(120.0);
+    }
+    // The tool runs in the scratch directory with its standard error kept.
+    child_process_c::options_s tool_options() const
+    {
+        child_process_c::options_s options;
+        options.dir = scratch.path();
+        // No display mode the user stored reaches a renderer without a size.
+        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+        options.stderr_path = scratch.path() / "stderr";
+        return options;
     }
     std::string err() const { return read_whole_file(scratch.path() / "stderr"); }
     int frame_count(const std::string& dir) const
@@ -343,10 +349,7 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
                                          "--wav",       "mix.wav", "show",  "show.dem"};
         if (ffmpeg)
             command.insert(command.begin() + 1, {"--video", "clip.mp4"});
-        child_process_c::options_s options;
-        options.dir = scratch.path();
-        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
-        options.stderr_path = scratch.path() / "stderr";
+        child_process_c::options_s options = tool_options();
         // As a shell's job: Ctrl-C on a terminal reaches every process of it, ffmpeg too.
         options.own_group = true;
         child_process_c tool(command, options);
@@ -404,12 +407,8 @@ TEST_F(kesto_capture, sigterm_inside_a_long_load_ends_it_with_the_files_finished
     scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=22050\nAddObject R GL_RENDERER\n"
                                    "R.AddEvent Keep FADE_IN TIME=1e9\nWaitFor 0.5\nR.AddObject Heavy SCENE heavy.scn\n"
                                    "WaitFor 100\n");
-    child_process_c::options_s options;
-    options.dir = scratch.path();
-    options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
-    options.stderr_path = scratch.path() / "stderr";
     child_process_c tool({KESTO_CAPTURE, "--size", "32x24", "--frames", "OUT", "--wav", "mix.wav", "show", "show.dem"},
-                         options);
+                         tool_options());
     ASSERT_TRUE(tool.started());
     // Frames 0 to 14 come before the load, which frame 15 starts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
