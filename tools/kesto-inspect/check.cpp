@@ -11,8 +11,8 @@
 #include "render/zbuffer_renderer.h"
 #include "scene/aggregate.h"
 #include "scene/emitter.h"
-#include "stage/scene_object.h"
 #include "stage/demo_object_types.h"
+#include "stage/scene_object.h"
 #include "tools/kesto-inspect/inspect_command.h"
 #include "tools/kesto-inspect/offscreen_surface.h"
 
@@ -328,9 +328,7 @@ void checker_c::check_visible_table(demo_c& demo, const std::string& path, const
     const auto* made = dynamic_cast<const scene_object_c*>(demo.find_object(path.c_str()));
     if (!made || !made->scene)
         return;
-    int64_t count = 0;
-    for (const object_c* object = made->scene->objects.first(); object; object = object->next())
-        count += visible_at_most(*object);
+    const int64_t count = visible_at_most(*made->scene);
     if (count > zbuffer_renderer_c::visible_capacity)
         print(where, "warning",
               "scene \"" + path + "\" can show " + std::to_string(count) + " objects at once, more than the " +
