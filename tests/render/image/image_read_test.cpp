@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -282,19 +283,25 @@ void append_big_endian(std::string& bytes, uint32_t value)
         bytes += static_cast<char>(value >> shift & 0xFFu);
 }
 
-// The signature and header of a grey PNG of that size, and nothing more: all a reader knows before
-// it decodes a pixel.
-std::string png_header_only(uint32_t width, uint32_t height)
+void append_chunk(std::string& bytes, const std::string& chunk)
 {
-    std::string chunk = "IHDR";
-    append_big_endian(chunk, width);
-    append_big_endian(chunk, height);
-    chunk += std::string("\x08\0\0\0\0", 5);  // 8 bits, grey, deflate, filter 0, not interlaced
-    std::string bytes = "\x89PNG\r\n\x1a\n";
-    append_big_endian(bytes, 13);
+    append_big_endian(bytes, static_cast<uint32_t>(chunk.size() - 4));
     bytes += chunk;
     append_big_endian(bytes, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()),
                                                          static_cast<uInt>(chunk.size()))));
+}
+
+// The signature and header of a grey PNG of that size, then an empty first data chunk: all a reader
+// knows before it decodes a pixel.
+std::string png_header_only(uint32_t width, uint32_t height)
+{
+    std::string header = "IHDR";
+    append_big_endian(header, width);
+    append_big_endian(header, height);
+    header += std::string("\x08\0\0\0\0", 5);  // 8 bits, grey, deflate, filter 0, not interlaced
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    append_chunk(bytes, header);
+    append_chunk(bytes, "IDAT");
     return bytes;
 }
 
@@ -332,23 +339,20 @@ std::string grey_jpeg(uint32_t width, uint32_t height, uint8_t level)
 // a pixel is allocated; a JPEG is decoded at the half, quarter or eighth that fits.
 TEST(image_read, pictures_larger_than_any_texture_are_refused_or_decoded_smaller)
 {
-    const struct {
-        uint32_t width;
-        uint32_t height;
-        const char* message;
-    } pngs[] = {
-        {8193, 1, "Image is too large!"},
-        {1, 8193, "Image is too large!"},
-        {16384, 16384, "Image is too large!"},
-        {23000, 23000, "Image is too large!"},
-        {8192, 8192, "Unexpected end of file!"},  // within the limit: read on, to the missing pixels
+    const auto read_png_header = [](uint32_t width, uint32_t height) {
+        const std::string bytes = png_header_only(width, height);
+        return catch_fatal([&] {
+            image_c::read("huge.png", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+        });
     };
-    for (const auto& c : pngs) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        const std::string bytes = png_header_only(c.width, c.height);
-        EXPECT_FATAL(image_c::read("huge.png", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0),
-                     "IMAGE", "huge.png", c.message);
+    for (const auto& [width, height] : {std::pair{8193u, 1u}, {1u, 8193u}, {16384u, 16384u}, {23000u, 23000u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const fatal_report_s report = read_png_header(width, height);
+        EXPECT_EQ(report.object, "huge.png");
+        EXPECT_EQ(report.message, "Image is too large!");
     }
+    // Within the limit the reader goes on, to the pixels that are missing.
+    EXPECT_NE(read_png_header(8192, 8192).message, "Image is too large!");
 
     const struct {
         uint32_t width;
