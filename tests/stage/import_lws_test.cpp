@@ -336,7 +336,7 @@ TEST_F(import_lws, lights_share_equal_flare_pictures_and_too_many_different_ones
         return made;
     };
     // 3,000 lights of one colour, then seven of other colours: eight pictures of 12 MiB, all there is room for.
-    const auto same = load_at_2048("same", lights(3000, 0, 1));
+    auto same = load_at_2048("same", lights(3000, 0, 1));
     EXPECT_EQ(large.cache_count(), 1);
     const auto seven = load_at_2048("seven", lights(7, 1, 7));
     EXPECT_EQ(large.cache_count(), 8);
