@@ -140,7 +140,7 @@ TEST_F(player, a_fatal_error_in_the_script_is_shown_after_the_window_closed)
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");
     press("DEMO Error", "Return");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(30.0), 255);
     EXPECT_EQ(player_stderr(), "");  // the box showed it
 }
 
