@@ -113,6 +113,18 @@ int child_process_c::wait(double seconds)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return exit_code();
+}
+
+int child_process_c::wait()
+{
+    if (running())
+        waitpid(pid, &status, 0);
+    return exit_code();
+}
+
+int child_process_c::exit_code() const
+{
     if (status == -1)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
