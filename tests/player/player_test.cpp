@@ -49,7 +49,7 @@ protected:
         options.unset = std::move(unset);
         options.stderr_path = scratch.path() / "stderr";
         auto started = std::make_unique<child_process_c>(std::vector<std::string>{KESTO_PLAYER}, options);
-        player = started.get();
+        started_player = started.get();
         return started;
     }
 
@@ -61,7 +61,7 @@ protected:
         child_process_c::options_s options;
         options.stdout_path = listing;
         for (bool last_look = false; !last_look;) {
-            last_look = !player->running();
+            last_look = !started_player->running();
             child_process_c xwininfo({"xwininfo", "-root", "-children"}, options);
             xwininfo.wait();
             std::istringstream lines(read_whole_file(listing));
@@ -98,7 +98,7 @@ protected:
     }
 
     xvfb_server_c xvfb;
-    child_process_c* player = nullptr;  // the last one started
+    child_process_c* started_player = nullptr;  // the last one started
     scratch_dir_c scratch;
     fs::path run_dir = scratch.path() / "run";
     fs::path config_home = scratch.path() / "config";
