@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -201,4 +204,28 @@ TEST_F(main_window, full_screen_takes_the_offered_mode_and_gives_the_desktop_bac
     SDL_DisplayMode desktop;
     ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &desktop), 0);
     EXPECT_EQ(desktop.w, 1024);
+}
+
+// The GL driver a window's context loaded outlives the window and its display: unloaded, it would
+// leave what its one-time start-up allocated with no owner, a leak in every such process.
+TEST_F(main_window, the_gl_driver_stays_loaded_after_the_display_closes)
+{
+    client.make_renderer = [](sdl_window_c& window) -> std::unique_ptr<gl_renderer_c> {
+        return std::make_unique<windowed_gl_renderer_c>(&window, render_config_c{}, 0, 16, 0);
+    };
+    client.at_frame = [&](int frame) {
+        if (frame == 1)
+            press({"key", "Escape"});
+    };
+    EXPECT_EQ(run(), 0);
+    video.reset();
+    int drivers = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* count) {
+            if (info->dlpi_name && std::string_view(info->dlpi_name).ends_with("_dri.so"))
+                ++*static_cast<int*>(count);
+            return 0;
+        },
+        &drivers);
+    EXPECT_GT(drivers, 0);
 }
