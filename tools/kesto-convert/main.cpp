@@ -4,6 +4,7 @@
 #include "fshell/llfile.h"
 #include "tools/kesto-convert/lwob_triangulator.h"
 #include "tools/kesto-convert/model_converter.h"
+#include "tools/kesto-convert/object_output.h"
 
 #include <cstdio>
 #include <vector>
@@ -51,13 +52,13 @@ int run(const char* in_name, const char* out_name)
         object = converter.convert();
         summary = converter.summary();
     }
-    ollfile_c out(out_name);
-    out.write(object.data(), static_cast<int64_t>(object.size()));
-    out.close();
+    write_object(in_name, out_name, object);
     std::printf("%s: %u points, %u triangles, %u lines, %u surfaces\n", out_name, summary.points, summary.triangles,
                 summary.lines, summary.surfaces);
     if (summary.dropped)
         std::printf("%u polygons without area or of fewer than two points left out\n", summary.dropped);
+    if (summary.rough)
+        std::printf("%u polygons crossing themselves cut into triangles that may overlap\n", summary.rough);
     return 0;
 }
 
