@@ -1,0 +1,210 @@
+// kesto-convert writing LightWave scenes: glTF scenes made here are converted, played by
+// kesto-capture, and the pictures measured against what the glTF file describes.
+#include "tests/support/child_process.h"
+#include "tests/support/png_picture.h"
+#include "tests/support/test_support.h"
+#include "tests/tools/gltf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+
+// A quaternion (x, y, z, w) turning by `degrees` about the axis.
+std::vector<float> turn(float x, float y, float z, float degrees)
+{
+    const float half = degrees * pi / 360.0f;
+    return {x * std::sin(half), y * std::sin(half), z * std::sin(half), std::cos(half)};
+}
+
+std::vector<float> joined(std::vector<float> a, const std::vector<float>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Where a colour shows in a picture: how many pixels, and their middle.
+struct spot_s {
+    int pixels = 0;
+    double x = 0.0, y = 0.0;
+};
+
+// Pixels whose `channel` is the strongest and bright: a lit surface of a pure colour.
+spot_s find(const picture_s& picture, int channel)
+{
+    spot_s spot;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::vector<int> c = picture.at(x, y);
+            if (c[channel] > 40 && c[channel] > 2 * c[(channel + 1) % 3] && c[channel] > 2 * c[(channel + 2) % 3]) {
+                ++spot.pixels;
+                spot.x += x;
+                spot.y += y;
+            }
+        }
+    if (spot.pixels) {
+        spot.x /= spot.pixels;
+        spot.y /= spot.pixels;
+    }
+    return spot;
+}
+
+// The capture is 160 × 120; a camera with zoom 4 puts a point (x, y) at depth z at column
+// 80 + 240 x / z and row 60 − 240 y / z (half the height times the zoom).
+constexpr int width = 160, height = 120;
+constexpr double zoom = 4.0;
+const float yfov = 2.0f * std::atan(1.0f / 4.0f);
+double column(double x, double z) { return width / 2.0 - 0.5 + x / z * zoom * height / 2.0; }
+double row(double y, double z) { return height / 2.0 - 0.5 - y / z * zoom * height / 2.0; }
+
+class kesto_convert_scene : public ::testing::Test {
+protected:
+    struct run_s {
+        int exit_code;
+        std::string out, err;
+    };
+
+    run_s convert(const std::vector<std::string>& args)
+    {
+        std::string line = KESTO_CONVERT;
+        for (const std::string& a : args)
+            line += " '" + a + "'";
+        const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
+        line += " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(line.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole_file(out), read_whole_file(err)};
+    }
+
+    fs::path write_gltf(gltf_writer_c& gltf, const std::string& name)
+    {
+        std::string bin;
+        const std::string text = gltf.text(name + ".bin", bin);
+        scratch.write("in/" + name + ".bin", bin);
+        return scratch.write("in/" + name + ".gltf", text);
+    }
+
+    // Plays show/SCENE.lws at 10 frames a second for `seconds`; frame k shows the scene at k / 10 s.
+    void capture(const std::string& scene, double seconds)
+    {
+        scratch.write("show/show.dem", "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject S SCENE " + scene +
+                                           ".lws\nRenderer.S.AddEvent Play PLAY\nWaitFor 100\n");
+        child_process_c::options_s options;
+        options.dir = scratch.path();
+        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+        options.stderr_path = scratch.path() / "capture-stderr";
+        child_process_c tool({KESTO_CAPTURE, "--size", "160x120", "--fps", "10", "--seconds", std::to_string(seconds),
+                              "--frames", "OUT", "show", "show.dem"},
+                             options);
+        ASSERT_EQ(tool.wait(120.0), 0) << read_whole_file(scratch.path() / "capture-stderr");
+    }
+
+    picture_s frame(int k) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", k);
+        return read_png(scratch.path() / "OUT" / name);
+    }
+
+    scratch_dir_c scratch;
+};
+
+// A red cube slides from x = −3 to 3 in two seconds while it turns a quarter turn about z; a green
+// cube of half the size rides 2.5 above it. The camera looks at them from 10 units, a point light
+// beside it.
+void slide_scene(gltf_writer_c& gltf)
+{
+    const int parent = gltf.add_node({.name = "Slider", .mesh = gltf.add_cube({1, 0, 0}), .translation = {-3, 0, 0}});
+    const int child = gltf.add_node(
+        {.name = "Rider", .mesh = gltf.add_cube({0, 1, 0}), .translation = {0, 2.5f, 0}, .scale = {0.5f, 0.5f, 0.5f}});
+    gltf.add_node({.name = "Camera", .camera = gltf.add_camera(yfov, 4.0f / 3.0f), .translation = {0, 0, 10}});
+    gltf.add_node({.name = "Lamp", .light = gltf.add_point_light(100.0f), .translation = {0, 0, 10}});
+    gltf.start_animation("Slide");
+    gltf.add_channel(parent, "translation", {0, 2}, {-3, 0, 0, 3, 0, 0});
+    gltf.add_channel(parent, "rotation", {0, 2}, joined(turn(0, 0, 1, 0), turn(0, 0, 1, 90)));
+    gltf.set_children(parent, {child});
+}
+
+} // namespace
+
+TEST_F(kesto_convert_scene, a_sliding_turning_parent_carries_its_child_across_the_picture_as_the_keys_say)
+{
+    gltf_writer_c gltf;
+    slide_scene(gltf);
+    const fs::path in = write_gltf(gltf, "slide");
+    const run_s result = convert({in.string(), (scratch.path() / "show" / "slide.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("slide.lws: 2 objects, 0 nulls, 1 camera, 1 light, 61 frames at 30 fps"), std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::exists(scratch.path() / "show" / "Slider.lwo"));
+    EXPECT_TRUE(fs::exists(scratch.path() / "show" / "Rider.lwo"));
+
+    capture("slide", 2.05);
+    for (const int k : {0, 5, 10, 15, 20}) {
+        const double t = k / 10.0;
+        const double x = -3.0 + 3.0 * t;
+        const double angle = 45.0 * t * pi / 180.0;
+        const picture_s picture = frame(k);
+        ASSERT_EQ(picture.width, width);
+        const spot_s red = find(picture, 0), green = find(picture, 1);
+        // The sides that turn towards the camera move the middle of what shows by a pixel or two.
+        EXPECT_NEAR(red.x, column(x, 10), 2.5) << k;
+        EXPECT_NEAR(red.y, row(0, 10), 2.5) << k;
+        EXPECT_NEAR(green.x, column(x - 2.5 * std::sin(angle), 10), 2.0) << k;
+        EXPECT_NEAR(green.y, row(2.5 * std::cos(angle), 10), 2.0) << k;
+    }
+}
+
+// A cube of side 2 whose front face is 9 units from a camera of zoom 4 is a square of 480 / 9 pixels
+// on a side, whatever the picture's width.
+TEST_F(kesto_convert_scene, the_cameras_field_of_view_frames_a_cube_as_the_tool_showed_it)
+{
+    gltf_writer_c gltf;
+    gltf.add_node({.name = "Cube", .mesh = gltf.add_cube({1, 0, 0})});
+    gltf.add_node({.name = "Camera", .camera = gltf.add_camera(yfov, 4.0f / 3.0f), .translation = {0, 0, 10}});
+    gltf.add_node({.name = "Lamp", .light = gltf.add_point_light(100.0f), .translation = {0, 0, 10}});
+    const run_s result = convert({write_gltf(gltf, "still").string(), (scratch.path() / "show" / "still.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("1 object, 0 nulls, 1 camera, 1 light, 1 frame at 30 fps"), std::string::npos) << result.out;
+    capture("still", 0.05);
+    const double side = 2.0 * zoom * (height / 2.0) / 9.0;
+    const spot_s red = find(frame(0), 0);
+    EXPECT_NEAR(red.pixels, side * side, 0.04 * side * side);
+    EXPECT_NEAR(red.x, width / 2.0 - 0.5, 0.5);
+}
+
+// A null turns about y from 170° to −170° in a second with a blue cube 3 units out on its x axis:
+// halfway the short way is 180°, which puts the cube on the left; the long way would put it right.
+TEST_F(kesto_convert_scene, a_rotation_across_180_degrees_turns_the_short_way)
+{
+    gltf_writer_c gltf;
+    const int arm = gltf.add_node({.name = "Arm", .mesh = gltf.add_cube({0, 0, 1}), .translation = {3, 0, 0},
+                                   .scale = {0.5f, 0.5f, 0.5f}});
+    const int spinner = gltf.add_node({.name = "Spinner", .rotation = {0, 0, 0, 1}});
+    gltf.set_children(spinner, {arm});
+    gltf.add_node({.name = "Camera", .camera = gltf.add_camera(yfov, 4.0f / 3.0f), .translation = {0, 0, 10}});
+    gltf.add_node({.name = "Lamp", .light = gltf.add_point_light(100.0f), .translation = {0, 0, 10}});
+    gltf.start_animation("Spin");
+    gltf.add_channel(spinner, "rotation", {0, 1}, joined(turn(0, 1, 0, 170), turn(0, 1, 0, -170)));
+    const run_s result = convert({write_gltf(gltf, "spin").string(), (scratch.path() / "show" / "spin.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("1 object, 1 null, 1 camera, 1 light, 31 frames at 30 fps"), std::string::npos)
+        << result.out;
+    capture("spin", 1.05);
+    // At 180° the cube sits at x = −3, 10 units from the camera.
+    const spot_s blue = find(frame(5), 2);
+    ASSERT_GT(blue.pixels, 0);
+    EXPECT_NEAR(blue.x, column(-3, 10), 1.5);
+    for (const int k : {0, 10}) {
+        const spot_s end = find(frame(k), 2);
+        EXPECT_LT(end.x, width / 2.0) << k;
+    }
+}
