@@ -208,3 +208,104 @@ TEST_F(kesto_convert_scene, a_rotation_across_180_degrees_turns_the_short_way)
         EXPECT_LT(end.x, width / 2.0) << k;
     }
 }
+
+// What cannot come across is said: the choices left out, the camera made up, and a mesh too large for
+// an object, which writes nothing at all.
+TEST_F(kesto_convert_scene, says_what_it_chose_and_refuses_what_it_cannot_write)
+{
+    gltf_writer_c gltf;
+    const int cube = gltf.add_node({.name = "Box", .mesh = gltf.add_cube({1, 1, 1})});
+    gltf.add_node({.name = "Near", .camera = gltf.add_camera(1.0f, 1.0f)});
+    gltf.add_node({.name = "Far", .camera = gltf.add_camera(0.5f, 1.0f), .translation = {0, 0, 20}});
+    gltf.start_animation("Short");
+    gltf.add_channel(cube, "translation", {0, 1}, {0, 0, 0, 1, 0, 0});
+    gltf.start_animation("Long");
+    gltf.add_channel(cube, "translation", {0, 4}, {0, 0, 0, 1, 0, 0});
+    const std::string in = write_gltf(gltf, "choices").string();
+    const std::string out = (scratch.path() / "out" / "choices.lws").string();
+    fs::create_directories(scratch.path() / "out");
+
+    run_s result = convert({in, out});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("1 object, 0 nulls, 1 camera, 0 lights, 31 frames at 30 fps"), std::string::npos);
+    EXPECT_NE(result.err.find("animation \"Short\" converted; the others (\"Long\") are chosen with --animation NAME"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("camera \"Near\" converted; the others (\"Far\")"), std::string::npos) << result.err;
+
+    result = convert({"--animation", "Long", "--camera", "Far", in, out});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("121 frames at 30 fps"), std::string::npos) << result.out;
+    // The far camera, 20 units down the library's +z, stands at −20 on the engine's z.
+    EXPECT_NE(read_whole_file(out).find("CameraMotion (unnamed)\n  9\n  1\n  0 0 -20 0 0 0 1 1 1\n"), std::string::npos)
+        << read_whole_file(out);
+
+    const struct {
+        std::vector<std::string> options;
+        int exit_code;
+        const char* said;
+    } cases[] = {
+        {{"--camera", "Nowhere"}, 1, "No camera of that name in the scene!"},
+        {{"--animation", "Nothing"}, 1, "No animation of that name in the scene!"},
+        {{"--lens", "50"}, 2, "usage"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {in, out});
+        result = convert(args);
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.said;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+    // A single object takes no scene options.
+    EXPECT_EQ(convert({"--camera", "Near", in, (scratch.path() / "box.lwo").string()}).exit_code, 2);
+
+    gltf_writer_c lonely;
+    lonely.add_node({.name = "Box", .mesh = lonely.add_cube({1, 1, 1})});
+    result = convert({write_gltf(lonely, "lonely").string(), (scratch.path() / "lonely.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find("the scene has no camera: a still camera frames the whole scene"), std::string::npos);
+
+    gltf_writer_c big;
+    big.add_node({.name = "Box", .mesh = big.add_cube({1, 1, 1})});
+    big.add_node({.name = "Cloud", .mesh = big.add_point_cloud_mesh(21846)});
+    fs::create_directories(scratch.path() / "big");
+    result = convert({write_gltf(big, "big").string(), (scratch.path() / "big" / "big.lws").string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("Cloud"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("More than 65536 points"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_empty(scratch.path() / "big"));
+}
+
+TEST_F(kesto_convert_scene, a_skinned_mesh_comes_across_in_its_rest_pose_with_a_warning_naming_it)
+{
+    SKIP_WITHOUT_SHARED_TEST_DATA();
+    const run_s result =
+        convert({shared_test_data("scenes/simple_skin.gltf").string(), (scratch.path() / "skin.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find("warning: skinned meshes"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("in their rest pose"), std::string::npos) << result.err;
+}
+
+// The same sliding scene through FBX, written by the library's own exporter (in its text form, which
+// its importer reads back): the cubes still come across and the parent still slides to the right.
+TEST_F(kesto_convert_scene, an_fbx_scene_moves_as_its_glTF_source_did)
+{
+    if (std::system("command -v assimp >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the assimp command is not installed";
+    gltf_writer_c gltf;
+    slide_scene(gltf);
+    const fs::path in = write_gltf(gltf, "slide");
+    const fs::path fbx = scratch.path() / "in" / "slide.fbx";
+    const std::string export_line = "assimp export '" + in.string() + "' '" + fbx.string() + "' -ffbxa >/dev/null 2>&1";
+    if (std::system(export_line.c_str()) != 0 || !fs::exists(fbx))
+        GTEST_SKIP() << "the library wrote no FBX";
+    const run_s result = convert({fbx.string(), (scratch.path() / "show" / "slide.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("slide.lws: 2 objects"), std::string::npos) << result.out;
+    capture("slide", 2.05);
+    const spot_s start = find(frame(0), 0), end = find(frame(20), 0);
+    ASSERT_GT(start.pixels, 0);
+    ASSERT_GT(end.pixels, 0);
+    EXPECT_GT(end.x, start.x + 10.0);
+    EXPECT_GT(find(frame(10), 1).pixels, 0);
+}

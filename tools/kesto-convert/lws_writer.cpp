@@ -1,25 +1,30 @@
 #include "tools/kesto-convert/lws_writer.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
 
 class lws_text_c {
 public:
-    void line(const char* format, auto... values)
+    [[gnu::format(printf, 2, 3)]] void line(const char* format, ...)
     {
         char buffer[512];
-        std::snprintf(buffer, sizeof buffer, format, values...);
+        va_list values;
+        va_start(values, format);
+        std::vsnprintf(buffer, sizeof buffer, format, values);
+        va_end(values);
         text += buffer;
         text += '\n';
     }
+    void blank() { text += '\n'; }
     void word_line(const char* keyword, const std::string& word) { text += keyword + (" " + word) + "\n"; }
 
     // Nine channels in every block, whatever the item uses; every key ends a straight segment.
     void motion(const char* keyword, const lws_motion_t& keys)
     {
         line("%s (unnamed)", keyword);
-        line("  9");
+        line("  %d", 9);
         line("  %zu", keys.size());
         for (const lws_key_s& key : keys) {
             const auto& v = key.values;
@@ -27,7 +32,7 @@ public:
             line("  %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
             line("  %d 1 0 0 0", key.frame);
         }
-        line("EndBehavior 1");
+        line("EndBehavior %d", 1);
     }
 
     void parent(int number)
@@ -45,24 +50,24 @@ std::string write_lws(const lws_scene_s& scene)
 {
     lws_text_c out;
     out.line("LWSC");
-    out.line("1");
-    out.line("");
+    out.line("%d", 1);
+    out.blank();
     out.line("FirstFrame %d", scene.first_frame);
     out.line("LastFrame %d", scene.last_frame);
     // The frame rate multiplies the frame step, so the step is written first and as 1.
-    out.line("FrameStep 1");
+    out.line("FrameStep %d", 1);
     out.line("FramesPerSecond %d", scene.frames_per_second);
     for (const lws_object_s& object : scene.objects) {
-        out.line("");
+        out.blank();
         out.word_line(object.null ? "AddNullObject" : "LoadObject", object.name);
         out.motion("ObjectMotion", object.motion);
         out.parent(object.parent);
     }
-    out.line("");
-    out.line("AmbientColor 255 255 255");
+    out.blank();
+    out.line("AmbientColor %d %d %d", 255, 255, 255);
     out.line("AmbIntensity %.9g", scene.ambient_intensity);
     for (const lws_light_s& light : scene.lights) {
-        out.line("");
+        out.blank();
         out.line("AddLight");
         out.word_line("LightName", light.name);
         out.motion("LightMotion", light.motion);
@@ -75,8 +80,8 @@ std::string write_lws(const lws_scene_s& scene)
             out.line("EdgeAngle %.9g", light.edge_angle);
         }
     }
-    out.line("");
-    out.line("ShowCamera 1 0");
+    out.blank();
+    out.line("ShowCamera %d %d", 1, 0);
     out.motion("CameraMotion", scene.camera.motion);
     out.parent(scene.camera.parent);
     out.line("ZoomFactor %.9g", scene.camera.zoom);

@@ -154,7 +154,11 @@ values_t channel_values(const trs_s& trs, const rotation_t* basis)
     if (basis)
         rotation = product(rotation, *basis);
     const auto hpb = heading_pitch_bank(rotation);
-    return {trs.position.x, trs.position.y, -trs.position.z, hpb[0], hpb[1], hpb[2], trs.scale.x, trs.scale.y, trs.scale.z};
+    values_t v{trs.position.x, trs.position.y, -trs.position.z, hpb[0], hpb[1], hpb[2], trs.scale.x, trs.scale.y, trs.scale.z};
+    // Adding zero turns −0 into 0, which the file then shows as such.
+    for (double& value : v)
+        value += 0.0;
+    return v;
 }
 
 // The rotation that turns +z to `look` and +y to `up` (both in the library's space).
@@ -173,7 +177,7 @@ rotation_t basis_of(aiVector3D look, aiVector3D up)
 
 bool has_texture(const aiMaterial& material)
 {
-    for (int type = aiTextureType_DIFFUSE; type <= aiTextureType_TRANSMISSION; ++type)
+    for (int type = aiTextureType_DIFFUSE; type <= AI_TEXTURE_TYPE_MAX; ++type)
         if (material.GetTextureCount(static_cast<aiTextureType>(type)))
             return true;
     return false;
@@ -206,7 +210,6 @@ void scene_converter_c::convert()
     choose_camera(*scene);
     for (unsigned i = 0; i < scene->mNumLights; ++i)
         lights.emplace(scene->mLights[i]->mName.C_Str(), scene->mLights[i]);
-    note_limits(*scene);
     find_carriers(*scene->mRootNode);
 
     visit(*scene, *scene->mRootNode, scene->mRootNode->mTransformation, 0);
@@ -238,8 +241,7 @@ void scene_converter_c::convert()
         }
         light.intensity = strongest * falloff;
     }
-    if (dropped)
-        note(std::to_string(dropped) + " polygons without area or of fewer than two points left out");
+    note_limits();
     text = write_lws(lws);
 }
 
@@ -334,26 +336,16 @@ void scene_converter_c::choose_camera(const aiScene& scene)
     }
 }
 
-void scene_converter_c::note_limits(const aiScene& scene)
+void scene_converter_c::note_limits() const
 {
-    std::string skinned, morphing;
-    bool textured = false;
-    for (unsigned i = 0; i < scene.mNumMeshes; ++i) {
-        const aiMesh& mesh = *scene.mMeshes[i];
-        const std::string name = "\"" + std::string(mesh.mName.C_Str()) + "\"";
-        if (mesh.mNumBones)
-            skinned += (skinned.empty() ? "" : ", ") + name;
-        if (mesh.mNumAnimMeshes)
-            morphing += (morphing.empty() ? "" : ", ") + name;
-    }
-    for (unsigned i = 0; i < scene.mNumMaterials; ++i)
-        textured = textured || has_texture(*scene.mMaterials[i]);
     if (!skinned.empty())
-        note("warning: skinned meshes " + skinned + " are converted in their rest pose");
+        note("warning: skinned meshes of " + skinned + " are converted in their rest pose");
     if (!morphing.empty())
-        note("warning: morphing meshes " + morphing + " are converted in their rest pose");
+        note("warning: morphing meshes of " + morphing + " are converted in their rest pose");
     if (textured)
         note("textures are not carried: the objects have no texture coordinates");
+    if (dropped)
+        note(std::to_string(dropped) + " polygons without area or of fewer than two points left out");
 }
 
 // A node is worth an item when it shows something, moves, or carries a node that does.
@@ -410,8 +402,14 @@ int scene_converter_c::add_object(const aiScene& scene, const aiNode& node, cons
         model_converter_c converter(node_name.c_str());
         files.push_back({object.name, converter.convert_node(scene, node)});
         dropped += converter.summary().dropped;
+        const std::string quoted = "\"" + node_name + "\"";
         for (unsigned m = 0; m < node.mNumMeshes; ++m) {
             const aiMesh& mesh = *scene.mMeshes[node.mMeshes[m]];
+            if (mesh.mNumBones && skinned.find(quoted) == std::string::npos)
+                skinned += (skinned.empty() ? "" : ", ") + quoted;
+            if (mesh.mNumAnimMeshes && morphing.find(quoted) == std::string::npos)
+                morphing += (morphing.empty() ? "" : ", ") + quoted;
+            textured = textured || has_texture(*scene.mMaterials[mesh.mMaterialIndex]);
             for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
                 const aiVector3D p = world * mesh.mVertices[v];
                 const double place[3] = {p.x, p.y, -p.z};

@@ -57,7 +57,7 @@ private:
     void add_light(const aiLight& light, const aiNode& node, const aiMatrix4x4& world, int parent, bool own_motion);
     void add_camera(const aiNode& node, int parent, bool own_motion);
     void add_framing_camera();
-    void note_limits(const aiScene& scene);
+    void note_limits() const;
     lws_motion_t motion_of(const aiNode* node, const rotation_t* basis) const;
     std::string unique_name(const std::string& given, const char* suffix);
 
@@ -78,6 +78,8 @@ private:
     std::vector<placed_light_s> placed_lights;
     bool camera_placed = false;
     uint32_t dropped = 0;
+    std::string skinned, morphing;  // the nodes, quoted
+    bool textured = false;
     lws_scene_s lws;
     std::string text;
     std::vector<object_file_s> files;
