@@ -13,17 +13,6 @@
 
 class gltf_writer_c {
 public:
-    struct node_s {
-        std::string name;
-        int mesh = -1;    // a cube of the given colour
-        int camera = -1;
-        int light = -1;
-        std::array<float, 3> translation{0, 0, 0};
-        std::array<float, 4> rotation{0, 0, 0, 1};  // x, y, z, w
-        std::array<float, 3> scale{1, 1, 1};
-        std::vector<int> children;
-    };
-
     // A cube of side 2 about the origin.
     int add_cube(std::array<float, 3> color)
     {
@@ -63,10 +52,34 @@ public:
         return static_cast<int>(lights.size()) - 1;
     }
 
-    int add_node(const node_s& node)
+    using vec_t = std::array<float, 3>;
+
+    int add_node(const std::string& name, vec_t translation = {0, 0, 0}, vec_t scale = {1, 1, 1})
     {
+        node_s node;
+        node.name = name;
+        node.translation = translation;
+        node.scale = scale;
         nodes.push_back(node);
         return static_cast<int>(nodes.size()) - 1;
+    }
+    int add_mesh_node(const std::string& name, int mesh, vec_t translation = {0, 0, 0}, vec_t scale = {1, 1, 1})
+    {
+        const int node = add_node(name, translation, scale);
+        nodes[node].mesh = mesh;
+        return node;
+    }
+    int add_camera_node(const std::string& name, int camera, vec_t translation)
+    {
+        const int node = add_node(name, translation);
+        nodes[node].camera = camera;
+        return node;
+    }
+    int add_light_node(const std::string& name, int light, vec_t translation)
+    {
+        const int node = add_node(name, translation);
+        nodes[node].light = light;
+        return node;
     }
 
     void set_children(int node, std::vector<int> children) { nodes[node].children = std::move(children); }
@@ -152,6 +165,17 @@ public:
     }
 
 private:
+    struct node_s {
+        std::string name;
+        int mesh = -1;    // a cube of the given colour
+        int camera = -1;
+        int light = -1;
+        std::array<float, 3> translation{0, 0, 0};
+        std::array<float, 4> rotation{0, 0, 0, 1};  // x, y, z, w
+        std::array<float, 3> scale{1, 1, 1};
+        std::vector<int> children;
+    };
+
     struct channel_s {
         int node;
         std::string path;

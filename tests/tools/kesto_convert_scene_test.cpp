@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -58,16 +59,18 @@ spot_s find(const picture_s& picture, int channel)
     return spot;
 }
 
-// The capture is 160 × 120; a camera with zoom 4 puts a point (x, y) at depth z at column
-// 80 + 240 x / z and row 60 − 240 y / z (half the height times the zoom).
+// The capture is 160 × 120; a camera of zoom factor `zoom` puts a point (x, y) at depth z at column
+// 80 + 60 zoom x / z and row 60 − 60 zoom y / z (half the height times the zoom), counted to pixel
+// centres.
 constexpr int width = 160, height = 120;
-constexpr double zoom = 4.0;
-const float yfov = 2.0f * std::atan(1.0f / 4.0f);
-double column(double x, double z) { return width / 2.0 - 0.5 + x / z * zoom * height / 2.0; }
-double row(double y, double z) { return height / 2.0 - 0.5 - y / z * zoom * height / 2.0; }
+float yfov_of(double zoom) { return static_cast<float>(2.0 * std::atan(1.0 / zoom)); }
+double column(double x, double z, double zoom) { return width / 2.0 - 0.5 + x / z * zoom * height / 2.0; }
+double row(double y, double z, double zoom) { return height / 2.0 - 0.5 - y / z * zoom * height / 2.0; }
 
 class kesto_convert_scene : public ::testing::Test {
 protected:
+    kesto_convert_scene() { fs::create_directories(scratch.path() / "show"); }
+
     struct run_s {
         int exit_code;
         std::string out, err;
@@ -117,18 +120,17 @@ protected:
     scratch_dir_c scratch;
 };
 
-// A red cube slides from x = −3 to 3 in two seconds while it turns a quarter turn about z; a green
+// A red cube slides from x = −2 to 2 in two seconds while it turns a quarter turn about z; a green
 // cube of half the size rides 2.5 above it. The camera looks at them from 10 units, a point light
 // beside it.
 void slide_scene(gltf_writer_c& gltf)
 {
-    const int parent = gltf.add_node({.name = "Slider", .mesh = gltf.add_cube({1, 0, 0}), .translation = {-3, 0, 0}});
-    const int child = gltf.add_node(
-        {.name = "Rider", .mesh = gltf.add_cube({0, 1, 0}), .translation = {0, 2.5f, 0}, .scale = {0.5f, 0.5f, 0.5f}});
-    gltf.add_node({.name = "Camera", .camera = gltf.add_camera(yfov, 4.0f / 3.0f), .translation = {0, 0, 10}});
-    gltf.add_node({.name = "Lamp", .light = gltf.add_point_light(100.0f), .translation = {0, 0, 10}});
+    const int parent = gltf.add_mesh_node("Slider", gltf.add_cube({1, 0, 0}), {-2, 0, 0});
+    const int child = gltf.add_mesh_node("Rider", gltf.add_cube({0, 1, 0}), {0, 2.5f, 0}, {0.5f, 0.5f, 0.5f});
+    gltf.add_camera_node("Camera", gltf.add_camera(yfov_of(3), 4.0f / 3.0f), {0, 0, 10});
+    gltf.add_light_node("Lamp", gltf.add_point_light(100.0f), {0, 0, 10});
     gltf.start_animation("Slide");
-    gltf.add_channel(parent, "translation", {0, 2}, {-3, 0, 0, 3, 0, 0});
+    gltf.add_channel(parent, "translation", {0, 2}, {-2, 0, 0, 2, 0, 0});
     gltf.add_channel(parent, "rotation", {0, 2}, joined(turn(0, 0, 1, 0), turn(0, 0, 1, 90)));
     gltf.set_children(parent, {child});
 }
@@ -150,16 +152,16 @@ TEST_F(kesto_convert_scene, a_sliding_turning_parent_carries_its_child_across_th
     capture("slide", 2.05);
     for (const int k : {0, 5, 10, 15, 20}) {
         const double t = k / 10.0;
-        const double x = -3.0 + 3.0 * t;
+        const double x = -2.0 + 2.0 * t;
         const double angle = 45.0 * t * pi / 180.0;
         const picture_s picture = frame(k);
         ASSERT_EQ(picture.width, width);
         const spot_s red = find(picture, 0), green = find(picture, 1);
         // The sides that turn towards the camera move the middle of what shows by a pixel or two.
-        EXPECT_NEAR(red.x, column(x, 10), 2.5) << k;
-        EXPECT_NEAR(red.y, row(0, 10), 2.5) << k;
-        EXPECT_NEAR(green.x, column(x - 2.5 * std::sin(angle), 10), 2.0) << k;
-        EXPECT_NEAR(green.y, row(2.5 * std::cos(angle), 10), 2.0) << k;
+        EXPECT_NEAR(red.x, column(x, 10, 3), 2.5) << k;
+        EXPECT_NEAR(red.y, row(0, 10, 3), 2.5) << k;
+        EXPECT_NEAR(green.x, column(x - 2.5 * std::sin(angle), 10, 3), 2.0) << k;
+        EXPECT_NEAR(green.y, row(2.5 * std::cos(angle), 10, 3), 2.0) << k;
     }
 }
 
@@ -168,14 +170,14 @@ TEST_F(kesto_convert_scene, a_sliding_turning_parent_carries_its_child_across_th
 TEST_F(kesto_convert_scene, the_cameras_field_of_view_frames_a_cube_as_the_tool_showed_it)
 {
     gltf_writer_c gltf;
-    gltf.add_node({.name = "Cube", .mesh = gltf.add_cube({1, 0, 0})});
-    gltf.add_node({.name = "Camera", .camera = gltf.add_camera(yfov, 4.0f / 3.0f), .translation = {0, 0, 10}});
-    gltf.add_node({.name = "Lamp", .light = gltf.add_point_light(100.0f), .translation = {0, 0, 10}});
+    gltf.add_mesh_node("Cube", gltf.add_cube({1, 0, 0}));
+    gltf.add_camera_node("Camera", gltf.add_camera(yfov_of(4), 4.0f / 3.0f), {0, 0, 10});
+    gltf.add_light_node("Lamp", gltf.add_point_light(100.0f), {0, 0, 10});
     const run_s result = convert({write_gltf(gltf, "still").string(), (scratch.path() / "show" / "still.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.out.find("1 object, 0 nulls, 1 camera, 1 light, 1 frame at 30 fps"), std::string::npos) << result.out;
     capture("still", 0.05);
-    const double side = 2.0 * zoom * (height / 2.0) / 9.0;
+    const double side = 2.0 * 4.0 * (height / 2.0) / 9.0;
     const spot_s red = find(frame(0), 0);
     EXPECT_NEAR(red.pixels, side * side, 0.04 * side * side);
     EXPECT_NEAR(red.x, width / 2.0 - 0.5, 0.5);
@@ -186,23 +188,36 @@ TEST_F(kesto_convert_scene, the_cameras_field_of_view_frames_a_cube_as_the_tool_
 TEST_F(kesto_convert_scene, a_rotation_across_180_degrees_turns_the_short_way)
 {
     gltf_writer_c gltf;
-    const int arm = gltf.add_node({.name = "Arm", .mesh = gltf.add_cube({0, 0, 1}), .translation = {3, 0, 0},
-                                   .scale = {0.5f, 0.5f, 0.5f}});
-    const int spinner = gltf.add_node({.name = "Spinner", .rotation = {0, 0, 0, 1}});
+    const int arm = gltf.add_mesh_node("Arm", gltf.add_cube({0, 0, 1}), {3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    const int spinner = gltf.add_node("Spinner");
     gltf.set_children(spinner, {arm});
-    gltf.add_node({.name = "Camera", .camera = gltf.add_camera(yfov, 4.0f / 3.0f), .translation = {0, 0, 10}});
-    gltf.add_node({.name = "Lamp", .light = gltf.add_point_light(100.0f), .translation = {0, 0, 10}});
+    gltf.add_camera_node("Camera", gltf.add_camera(yfov_of(3), 4.0f / 3.0f), {0, 0, 10});
+    gltf.add_light_node("Lamp", gltf.add_point_light(100.0f), {0, 0, 10});
     gltf.start_animation("Spin");
     gltf.add_channel(spinner, "rotation", {0, 1}, joined(turn(0, 1, 0, 170), turn(0, 1, 0, -170)));
     const run_s result = convert({write_gltf(gltf, "spin").string(), (scratch.path() / "show" / "spin.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.out.find("1 object, 1 null, 1 camera, 1 light, 31 frames at 30 fps"), std::string::npos)
         << result.out;
+    // Two keys 20° apart in heading, not one a frame along the long way round.
+    const std::string text = read_whole_file(scratch.path() / "show" / "spin.lws");
+    const std::string motion = "AddNullObject Spinner\nObjectMotion (unnamed)\n  9\n  2\n";
+    const size_t at = text.find(motion);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::istringstream keys(text.substr(at + motion.size()));
+    double first[14], second[14];
+    for (double& value : first)
+        keys >> value;
+    for (double& value : second)
+        keys >> value;
+    EXPECT_NEAR(std::fabs(second[3] - first[3]), 20.0, 1e-3);
+    EXPECT_EQ(second[9], 30.0);
+
     capture("spin", 1.05);
     // At 180° the cube sits at x = −3, 10 units from the camera.
     const spot_s blue = find(frame(5), 2);
     ASSERT_GT(blue.pixels, 0);
-    EXPECT_NEAR(blue.x, column(-3, 10), 1.5);
+    EXPECT_NEAR(blue.x, column(-3, 10, 3), 1.5);
     for (const int k : {0, 10}) {
         const spot_s end = find(frame(k), 2);
         EXPECT_LT(end.x, width / 2.0) << k;
@@ -214,9 +229,9 @@ TEST_F(kesto_convert_scene, a_rotation_across_180_degrees_turns_the_short_way)
 TEST_F(kesto_convert_scene, says_what_it_chose_and_refuses_what_it_cannot_write)
 {
     gltf_writer_c gltf;
-    const int cube = gltf.add_node({.name = "Box", .mesh = gltf.add_cube({1, 1, 1})});
-    gltf.add_node({.name = "Near", .camera = gltf.add_camera(1.0f, 1.0f)});
-    gltf.add_node({.name = "Far", .camera = gltf.add_camera(0.5f, 1.0f), .translation = {0, 0, 20}});
+    const int cube = gltf.add_mesh_node("Box", gltf.add_cube({1, 1, 1}));
+    gltf.add_camera_node("Near", gltf.add_camera(1.0f, 1.0f), {0, 0, 0});
+    gltf.add_camera_node("Far", gltf.add_camera(0.5f, 1.0f), {0, 0, 20});
     gltf.start_animation("Short");
     gltf.add_channel(cube, "translation", {0, 1}, {0, 0, 0, 1, 0, 0});
     gltf.start_animation("Long");
@@ -260,14 +275,14 @@ TEST_F(kesto_convert_scene, says_what_it_chose_and_refuses_what_it_cannot_write)
     EXPECT_EQ(convert({"--camera", "Near", in, (scratch.path() / "box.lwo").string()}).exit_code, 2);
 
     gltf_writer_c lonely;
-    lonely.add_node({.name = "Box", .mesh = lonely.add_cube({1, 1, 1})});
+    lonely.add_mesh_node("Box", lonely.add_cube({1, 1, 1}));
     result = convert({write_gltf(lonely, "lonely").string(), (scratch.path() / "lonely.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.err.find("the scene has no camera: a still camera frames the whole scene"), std::string::npos);
 
     gltf_writer_c big;
-    big.add_node({.name = "Box", .mesh = big.add_cube({1, 1, 1})});
-    big.add_node({.name = "Cloud", .mesh = big.add_point_cloud_mesh(21846)});
+    big.add_mesh_node("Box", big.add_cube({1, 1, 1}));
+    big.add_mesh_node("Cloud", big.add_point_cloud_mesh(21846));
     fs::create_directories(scratch.path() / "big");
     result = convert({write_gltf(big, "big").string(), (scratch.path() / "big" / "big.lws").string()});
     EXPECT_EQ(result.exit_code, 1);

@@ -7,11 +7,13 @@
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/version.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <set>
 #include <strings.h>
@@ -188,6 +190,22 @@ std::string plural(size_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A glTF file is JSON text, or binary with the magic "glTF".
+bool starts_as_gltf(const char* name)
+{
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file)
+        return false;
+    char start[4] = {};
+    int c;
+    while ((c = std::fgetc(file)) == ' ' || c == '\t' || c == '\r' || c == '\n')
+        ;
+    start[0] = static_cast<char>(c);
+    const size_t more = std::fread(start + 1, 1, 3, file);
+    std::fclose(file);
+    return c == '{' || (more == 3 && std::memcmp(start, "glTF", 4) == 0);
+}
+
 void note(const std::string& text) { std::fprintf(stderr, "kesto-convert: %s\n", text.c_str()); }
 
 } // namespace
@@ -205,6 +223,7 @@ void scene_converter_c::convert()
         note(importer.GetErrorString());
         ::fatal(convert_module, file_name, "Unable to read model!");
     }
+    is_gltf = starts_as_gltf(file_name);
     choose_animation(*scene);
     choose_timing();
     choose_camera(*scene);
@@ -215,6 +234,8 @@ void scene_converter_c::convert()
     visit(*scene, *scene->mRootNode, scene->mRootNode->mTransformation, 0);
     if (lws.objects.empty())
         ::fatal(convert_module, file_name, "Scene has no objects!");
+    if (low[0] > high[0])
+        low = high = {0.0, 0.0, 0.0};  // nulls only
     if (!camera_placed)
         add_framing_camera();
 
@@ -464,9 +485,15 @@ void scene_converter_c::add_camera(const aiNode& node, int parent, bool own_moti
         return;
     }
     // The zoom factor sets the vertical opening: its half is atan(1 / zoom). The library gives the
-    // horizontal opening and the width over the height.
+    // horizontal opening and the width over the height. For glTF, whose cameras give the vertical
+    // opening, versions up to 5.2 multiply it by the aspect ratio; later ones widen its tangent.
     const double aspect = camera->mAspect > 0.0f ? camera->mAspect : 1.0;
-    lws.camera.zoom = aspect / std::tan(std::min(camera->mHorizontalFOV, 3.1f) / 2.0);
+    const double horizontal = std::min(camera->mHorizontalFOV, 3.1f);
+    const bool multiplied = aiGetVersionMajor() < 5 || (aiGetVersionMajor() == 5 && aiGetVersionMinor() <= 2);
+    if (is_gltf && multiplied)
+        lws.camera.zoom = 1.0 / std::tan(horizontal / aspect / 2.0);
+    else
+        lws.camera.zoom = aspect / std::tan(horizontal / 2.0);
 }
 
 // Seen from in front (down +z) at the distance at which the sphere round the meshes fills the

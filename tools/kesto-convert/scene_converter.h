@@ -65,6 +65,7 @@ private:
     scene_options_s options;
     const aiAnimation* animation = nullptr;
     double ticks_per_second = 25.0;
+    bool is_gltf = false;
     const aiCamera* camera = nullptr;
     std::map<std::string, const aiNodeAnim*> channels;
     std::map<std::string, const aiLight*> lights;
