@@ -301,26 +301,35 @@ TEST_F(kesto_convert_scene, a_skinned_mesh_comes_across_in_its_rest_pose_with_a_
     EXPECT_NE(result.err.find("in their rest pose"), std::string::npos) << result.err;
 }
 
-// The same sliding scene through FBX, written by the library's own exporter (in its text form, which
-// its importer reads back): the cubes still come across and the parent still slides to the right.
-TEST_F(kesto_convert_scene, an_fbx_scene_moves_as_its_glTF_source_did)
+// An FBX scene with pivots and a mirroring transform among its nodes: played as a scene, it shows the
+// same picture as the single object in which the library applied every node's transform.
+TEST_F(kesto_convert_scene, parents_pivots_and_mirrors_place_the_objects_as_the_whole_model_has_them)
 {
-    if (std::system("command -v assimp >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "the assimp command is not installed";
-    gltf_writer_c gltf;
-    slide_scene(gltf);
-    const fs::path in = write_gltf(gltf, "slide");
-    const fs::path fbx = scratch.path() / "in" / "slide.fbx";
-    const std::string export_line = "assimp export '" + in.string() + "' '" + fbx.string() + "' -ffbxa >/dev/null 2>&1";
-    if (std::system(export_line.c_str()) != 0 || !fs::exists(fbx))
-        GTEST_SKIP() << "the library wrote no FBX";
-    const run_s result = convert({fbx.string(), (scratch.path() / "show" / "slide.lws").string()});
+    SKIP_WITHOUT_SHARED_TEST_DATA();
+    const std::string in = shared_test_data("scenes/cubes_with_mirroring_and_pivot.fbx").string();
+    run_s result = convert({in, (scratch.path() / "show" / "cubes.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(result.out.find("slide.lws: 2 objects"), std::string::npos) << result.out;
-    capture("slide", 2.05);
-    const spot_s start = find(frame(0), 0), end = find(frame(20), 0);
-    ASSERT_GT(start.pixels, 0);
-    ASSERT_GT(end.pixels, 0);
-    EXPECT_GT(end.x, start.x + 10.0);
-    EXPECT_GT(find(frame(10), 1).pixels, 0);
+    result = convert({in, (scratch.path() / "show" / "whole.lwo").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    // The whole model in a scene of its own under the same camera and light.
+    const std::string scene = read_whole_file(scratch.path() / "show" / "cubes.lws");
+    const size_t lighting = scene.find("AmbientColor");
+    ASSERT_NE(lighting, std::string::npos);
+    scratch.write("show/whole.lws", "LWSC\n1\n\nLoadObject whole.lwo\n" + scene.substr(lighting));
+
+    capture("cubes", 0.05);
+    fs::rename(scratch.path() / "OUT", scratch.path() / "CUBES");
+    capture("whole", 0.05);
+    const picture_s parts = read_png(scratch.path() / "CUBES" / "frame-000000.png"), whole = frame(0);
+    ASSERT_EQ(parts.width, width);
+    int shown = 0, differ = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::vector<int> a = parts.at(x, y), b = whole.at(x, y);
+            shown += a != std::vector<int>{0, 0, 0};
+            differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        }
+    EXPECT_GT(shown, width * height / 10);
+    // Edges may fall on the other side of a pixel centre.
+    EXPECT_LT(differ, width * height / 200) << shown;
 }
