@@ -46,11 +46,20 @@ public:
         return static_cast<int>(cameras.size()) - 1;
     }
 
-    int add_point_light(float intensity)
+    int add_point_light(float intensity) { return add_light("point", {1, 1, 1}, intensity); }
+
+    // "point", "spot" (with its inner and outer cone angles, radians) or "directional".
+    int add_light(const char* type, std::array<float, 3> color, float intensity, float inner = 0, float outer = 0)
     {
-        lights.push_back("{\"type\":\"point\",\"color\":[1,1,1],\"intensity\":" + number(intensity) + "}");
+        std::string light = "{\"type\":\"" + std::string(type) + "\",\"color\":" + list(color.data(), 3) +
+                            ",\"intensity\":" + number(intensity);
+        if (std::strcmp(type, "spot") == 0)
+            light += ",\"spot\":{\"innerConeAngle\":" + number(inner) + ",\"outerConeAngle\":" + number(outer) + "}";
+        lights.push_back(light + "}");
         return static_cast<int>(lights.size()) - 1;
     }
+
+    void set_rotation(int node, std::array<float, 4> rotation) { nodes[node].rotation = rotation; }
 
     using vec_t = std::array<float, 3>;
 

@@ -67,6 +67,24 @@ float yfov_of(double zoom) { return static_cast<float>(2.0 * std::atan(1.0 / zoo
 double column(double x, double z, double zoom) { return width / 2.0 - 0.5 + x / z * zoom * height / 2.0; }
 double row(double y, double z, double zoom) { return height / 2.0 - 0.5 - y / z * zoom * height / 2.0; }
 
+// The keys of the motion block that follows `item` (a line of the scene file): nine values, then the
+// frame, of each.
+std::vector<std::vector<double>> motion_keys(const std::string& text, const std::string& item)
+{
+    const size_t at = text.find(item + "\n");
+    if (at == std::string::npos)
+        return {};
+    std::istringstream in(text.substr(at + item.size()));
+    std::string keyword, name;
+    int channels = 0, count = 0;
+    in >> keyword >> name >> channels >> count;
+    std::vector<std::vector<double>> keys(count, std::vector<double>(14));
+    for (auto& key : keys)
+        for (double& value : key)
+            in >> value;
+    return keys;
+}
+
 class kesto_convert_scene : public ::testing::Test {
 protected:
     kesto_convert_scene() { fs::create_directories(scratch.path() / "show"); }
@@ -200,18 +218,10 @@ TEST_F(kesto_convert_scene, a_rotation_across_180_degrees_turns_the_short_way)
     EXPECT_NE(result.out.find("1 object, 1 null, 1 camera, 1 light, 31 frames at 30 fps"), std::string::npos)
         << result.out;
     // Two keys 20° apart in heading, not one a frame along the long way round.
-    const std::string text = read_whole_file(scratch.path() / "show" / "spin.lws");
-    const std::string motion = "AddNullObject Spinner\nObjectMotion (unnamed)\n  9\n  2\n";
-    const size_t at = text.find(motion);
-    ASSERT_NE(at, std::string::npos) << text;
-    std::istringstream keys(text.substr(at + motion.size()));
-    double first[14], second[14];
-    for (double& value : first)
-        keys >> value;
-    for (double& value : second)
-        keys >> value;
-    EXPECT_NEAR(std::fabs(second[3] - first[3]), 20.0, 1e-3);
-    EXPECT_EQ(second[9], 30.0);
+    const auto keys = motion_keys(read_whole_file(scratch.path() / "show" / "spin.lws"), "AddNullObject Spinner");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NEAR(std::fabs(keys[1][3] - keys[0][3]), 20.0, 1e-3);
+    EXPECT_EQ(keys[1][9], 30.0);
 
     capture("spin", 1.05);
     // At 180° the cube sits at x = −3, 10 units from the camera.
@@ -222,6 +232,33 @@ TEST_F(kesto_convert_scene, a_rotation_across_180_degrees_turns_the_short_way)
         const spot_s end = find(frame(k), 2);
         EXPECT_LT(end.x, width / 2.0) << k;
     }
+}
+
+// Lights keep their kind, their colour's hue with its strength as the intensity, a spot's cone and
+// their direction: a light turned a quarter turn about y in the tool's space shines along −x, which
+// is heading −90° in the engine's.
+TEST_F(kesto_convert_scene, lights_keep_their_kind_colour_cone_and_direction)
+{
+    gltf_writer_c gltf;
+    gltf.add_mesh_node("Box", gltf.add_cube({1, 1, 1}));
+    gltf.add_light_node("Sun", gltf.add_light("directional", {1, 0.5f, 0}, 2.0f), {0, 5, 0});
+    const int sun = 1;
+    gltf.set_rotation(sun, {0, std::sin(pi / 4), 0, std::cos(pi / 4)});
+    gltf.add_light_node("Spot", gltf.add_light("spot", {0, 0, 1}, 50.0f, 0.2f, 0.5f), {0, 0, 5});
+    const run_s result = convert({write_gltf(gltf, "lights").string(), (scratch.path() / "show" / "lights.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::string text = read_whole_file(scratch.path() / "show" / "lights.lws");
+    EXPECT_NE(text.find("LightColor 255 128 0\nLgtIntensity 2\nLightType 0\n"), std::string::npos) << text;
+    // The spot fades with the square of its distance, 5 from the middle of the box.
+    EXPECT_NE(text.find("LightColor 0 0 255\nLgtIntensity 2\nLightType 2\n"), std::string::npos) << text;
+    const size_t cone = text.find("ConeAngle ");
+    ASSERT_NE(cone, std::string::npos);
+    EXPECT_NEAR(std::stod(text.substr(cone + 10)), 0.5 * 180 / pi, 1e-3);
+    EXPECT_NEAR(std::stod(text.substr(text.find("EdgeAngle ") + 10)), 0.3 * 180 / pi, 1e-3);
+    const auto sun_keys = motion_keys(text, "LightName Sun");
+    ASSERT_EQ(sun_keys.size(), 1u);
+    EXPECT_NEAR(sun_keys[0][1], 5.0, 1e-6);
+    EXPECT_NEAR(sun_keys[0][3], -90.0, 1e-3);
 }
 
 // What cannot come across is said: the choices left out, the camera made up, and a mesh too large for
