@@ -208,6 +208,28 @@ bool starts_as_gltf(const char* name)
 
 void note(const std::string& text) { std::fprintf(stderr, "kesto-convert: %s\n", text.c_str()); }
 
+// The item named `wanted`, or the first when no name is given, with the others listed; a name that
+// none has is fatal `missing` with the name as object.
+template <typename T>
+const T* choose(T* const* items, unsigned count, const std::string& wanted, const char* kind, const char* missing)
+{
+    const T* chosen = nullptr;
+    for (unsigned i = 0; i < count && !chosen; ++i)
+        if (wanted.empty() || wanted == items[i]->mName.C_Str())
+            chosen = items[i];
+    if (!wanted.empty() && !chosen)
+        ::fatal(convert_module, wanted.c_str(), missing);
+    if (count > 1) {
+        std::string others;
+        for (unsigned i = 0; i < count; ++i)
+            if (items[i] != chosen)
+                others += std::string(others.empty() ? "" : ", ") + "\"" + items[i]->mName.C_Str() + "\"";
+        note(std::string(kind) + " \"" + chosen->mName.C_Str() + "\" converted; the others (" + others +
+             ") are chosen with --" + kind + " NAME");
+    }
+    return chosen;
+}
+
 } // namespace
 
 scene_converter_c::scene_converter_c(const char* file_name_, scene_options_s options_)
@@ -277,19 +299,8 @@ std::string scene_converter_c::summary() const
 
 void scene_converter_c::choose_animation(const aiScene& scene)
 {
-    for (unsigned i = 0; i < scene.mNumAnimations && !animation; ++i)
-        if (options.animation.empty() || options.animation == scene.mAnimations[i]->mName.C_Str())
-            animation = scene.mAnimations[i];
-    if (!options.animation.empty() && !animation)
-        ::fatal(convert_module, options.animation.c_str(), "No animation of that name in the scene!");
-    if (scene.mNumAnimations > 1) {
-        std::string others;
-        for (unsigned i = 0; i < scene.mNumAnimations; ++i)
-            if (scene.mAnimations[i] != animation)
-                others += std::string(others.empty() ? "" : ", ") + "\"" + scene.mAnimations[i]->mName.C_Str() + "\"";
-        note("animation \"" + std::string(animation->mName.C_Str()) + "\" converted; the others (" + others +
-             ") are chosen with --animation NAME");
-    }
+    animation = choose(scene.mAnimations, scene.mNumAnimations, options.animation, "animation",
+                       "No animation of that name in the scene!");
     if (!animation)
         return;
     if (animation->mTicksPerSecond > 0.0)
@@ -342,19 +353,7 @@ void scene_converter_c::choose_timing()
 
 void scene_converter_c::choose_camera(const aiScene& scene)
 {
-    for (unsigned i = 0; i < scene.mNumCameras && !camera; ++i)
-        if (options.camera.empty() || options.camera == scene.mCameras[i]->mName.C_Str())
-            camera = scene.mCameras[i];
-    if (!options.camera.empty() && !camera)
-        ::fatal(convert_module, options.camera.c_str(), "No camera of that name in the scene!");
-    if (scene.mNumCameras > 1) {
-        std::string others;
-        for (unsigned i = 0; i < scene.mNumCameras; ++i)
-            if (scene.mCameras[i] != camera)
-                others += std::string(others.empty() ? "" : ", ") + "\"" + scene.mCameras[i]->mName.C_Str() + "\"";
-        note("camera \"" + std::string(camera->mName.C_Str()) + "\" converted; the others (" + others +
-             ") are chosen with --camera NAME");
-    }
+    camera = choose(scene.mCameras, scene.mNumCameras, options.camera, "camera", "No camera of that name in the scene!");
 }
 
 void scene_converter_c::note_limits() const
