@@ -1,5 +1,6 @@
 // kesto-convert: turns a model from today's tools, or an old LightWave object with polygons of four
-// or more points, into a triangulated LightWave object the engine loads.
+// or more points, into a triangulated LightWave object the engine loads; or a scene with its
+// animation into a LightWave scene with its objects.
 #include "core/error.h"
 #include "fshell/llfile.h"
 #include "tools/kesto-convert/lwob_triangulator.h"
