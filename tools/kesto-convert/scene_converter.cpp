@@ -27,6 +27,7 @@ constexpr double key_time_tolerance = 1.0 / 120.0;
 // Frame rates tried in turn; the last puts every key within half a frame of 1/120 s.
 constexpr int frame_rates[] = {30, 25, 24, 60, 50, 120};
 constexpr size_t name_limit = 60;
+constexpr double frame_limit = 1e6;
 
 using values_t = std::array<double, 9>;
 
@@ -343,6 +344,13 @@ void scene_converter_c::choose_timing()
             break;
     }
     const int fps = lws.frames_per_second;
+    // Frame numbers must stay far from the ends of an int, and a key every frame must fit in memory.
+    double longest = std::fabs(duration);
+    for (const auto& channel_times : times)
+        for (const double t : channel_times)
+            longest = std::isfinite(t) ? std::max(longest, std::fabs(t)) : t;
+    if (!(longest * fps <= frame_limit))
+        ::fatal(convert_module, file_name, "Animation longer than a million frames!");
     lws.last_frame = static_cast<int>(std::lround(duration * fps));
     for (const auto& channel_times : times)
         for (const double t : channel_times) {
