@@ -317,6 +317,15 @@ TEST_F(kesto_convert_scene, says_what_it_chose_and_refuses_what_it_cannot_write)
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.err.find("the scene has no camera: a still camera frames the whole scene"), std::string::npos);
 
+    // Keys a day apart would be a key every frame between them: refused.
+    gltf_writer_c endless;
+    const int box = endless.add_mesh_node("Box", endless.add_cube({1, 1, 1}));
+    endless.start_animation("Day");
+    endless.add_channel(box, "translation", {0, 86400}, {0, 0, 0, 1, 0, 0});
+    result = convert({write_gltf(endless, "endless").string(), (scratch.path() / "endless.lws").string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("Animation longer than a million frames!"), std::string::npos) << result.err;
+
     gltf_writer_c big;
     big.add_mesh_node("Box", big.add_cube({1, 1, 1}));
     big.add_mesh_node("Cloud", big.add_point_cloud_mesh(21846));
