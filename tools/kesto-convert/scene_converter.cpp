@@ -507,7 +507,11 @@ void scene_converter_c::add_camera(const aiNode& node, int parent, bool own_moti
 // picture's height.
 void scene_converter_c::add_framing_camera()
 {
-    note("the scene has no camera: a still camera frames the whole scene from the front");
+    if (camera)
+        note("camera \"" + std::string(camera->mName.C_Str()) +
+             "\" hangs on no node: a still camera frames the whole scene from the front");
+    else
+        note("the scene has no camera: a still camera frames the whole scene from the front");
     const double radius = std::max(std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) / 2.0, 1e-3);
     const double zoom = lws.camera.zoom;
     lws_key_s key;
