@@ -3,10 +3,10 @@
 #include "tests/stage/moving_cube_lws.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
+#include "tests/support/png_picture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,46 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct picture_s {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    // The colour of the pixel at (x, y) from the top left.
-    std::vector<int> at(int x, int y) const
-    {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Every pixel of the picture is this colour.
-    bool all(int r, int g, int b) const
-    {
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            if (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b)
-                return false;
-        return !rgb.empty();
-    }
-};
-
-picture_s read_png(const fs::path& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    picture_s picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        picture.rgb.clear();
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
-}
 
 class kesto_capture : public ::testing::Test {
 protected:

@@ -51,10 +51,22 @@ std::vector<uint8_t> model_converter_c::convert()
         ::fatal(convert_module, file_name, "Unable to read model!");
     }
     add_nodes(*scene);
+    return write_object(*scene);
+}
+
+std::vector<uint8_t> model_converter_c::convert_node(const aiScene& scene, const aiNode& node)
+{
+    for (unsigned i = 0; i < node.mNumMeshes; ++i)
+        add_mesh(*scene.mMeshes[node.mMeshes[i]], aiMatrix4x4());
+    return write_object(scene);
+}
+
+std::vector<uint8_t> model_converter_c::write_object(const aiScene& scene)
+{
     if (polygons.empty())
         ::fatal(convert_module, file_name, "Model has no triangles or lines!");
     lwob_writer_c out(file_name);
-    write(out, *scene);
+    write(out, scene);
     return out.finish();
 }
 

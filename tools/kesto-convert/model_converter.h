@@ -29,6 +29,9 @@ public:
     explicit model_converter_c(const char* file_name);
 
     std::vector<uint8_t> convert();
+    // The meshes of one node of a scene already read, in the node's own space: the scene that holds
+    // the object places it.
+    std::vector<uint8_t> convert_node(const aiScene& scene, const aiNode& node);
     const conversion_summary_s& summary() const { return counts; }
 
 private:
@@ -49,6 +52,7 @@ private:
     void add_mesh(const aiMesh& mesh, const aiMatrix4x4& transform);
     void add_polygon(const uint16_t* point, uint16_t count, uint32_t material, bool reverse);
     uint16_t point_of(const aiVector3D& position);
+    std::vector<uint8_t> write_object(const aiScene& scene);
     void write(lwob_writer_c& out, const aiScene& scene);
     static void write_surface(lwob_writer_c& out, const aiMaterial& material, const char* name);
 

@@ -34,15 +34,19 @@ private:
 
 } // namespace
 
-void write_object(const char* in_name, const char* out_name, const std::vector<uint8_t>& object)
+void write_whole(const char* out_name, const void* bytes, size_t size)
 {
-    import_lwo_c::load("converted", in_name, object.data(), object.size(), nullptr);
-
     partial_file_c partial(std::string(out_name) + ".part-" + std::to_string(getpid()));
     ollfile_c out(partial.name.c_str());
-    out.write(object.data(), static_cast<int64_t>(object.size()));
+    out.write(bytes, static_cast<int64_t>(size));
     out.close();
     if (std::rename(partial.name.c_str(), out_name) != 0)
         ::fatal(convert_module, out_name, "Unable to create file!");
     partial.keep();
+}
+
+void write_object(const char* in_name, const char* out_name, const std::vector<uint8_t>& object)
+{
+    import_lwo_c::load("converted", in_name, object.data(), object.size(), nullptr);
+    write_whole(out_name, object.data(), object.size());
 }
