@@ -51,17 +51,17 @@ std::vector<uint8_t> model_converter_c::convert()
         ::fatal(convert_module, file_name, "Unable to read model!");
     }
     add_nodes(*scene);
-    return write_object(*scene);
+    return object_bytes(*scene);
 }
 
 std::vector<uint8_t> model_converter_c::convert_node(const aiScene& scene, const aiNode& node)
 {
     for (unsigned i = 0; i < node.mNumMeshes; ++i)
         add_mesh(*scene.mMeshes[node.mMeshes[i]], aiMatrix4x4());
-    return write_object(scene);
+    return object_bytes(scene);
 }
 
-std::vector<uint8_t> model_converter_c::write_object(const aiScene& scene)
+std::vector<uint8_t> model_converter_c::object_bytes(const aiScene& scene)
 {
     if (polygons.empty())
         ::fatal(convert_module, file_name, "Model has no triangles or lines!");

@@ -52,7 +52,7 @@ private:
     void add_mesh(const aiMesh& mesh, const aiMatrix4x4& transform);
     void add_polygon(const uint16_t* point, uint16_t count, uint32_t material, bool reverse);
     uint16_t point_of(const aiVector3D& position);
-    std::vector<uint8_t> write_object(const aiScene& scene);
+    std::vector<uint8_t> object_bytes(const aiScene& scene);
     void write(lwob_writer_c& out, const aiScene& scene);
     static void write_surface(lwob_writer_c& out, const aiMaterial& material, const char* name);
 
