@@ -5,6 +5,7 @@
 #include "demo/script.h"
 #include "math/angle.h"
 #include "math/matrix34.h"
+#include "math/random.h"
 #include "scene/object_loader.h"
 
 #include <cstring>
@@ -12,20 +13,8 @@
 
 namespace {
 
-// The emitter generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
-// their product. Process-wide, shared by every emitter; it starts from zero and is never reseeded.
-uint32_t emitter_a = 0;
-uint32_t emitter_b = 0;
-
-uint32_t emitter_random()
-{
-    emitter_a = emitter_a * 134775813u + 22695477u;
-    emitter_b = emitter_b * 22695477u + 134775813u;
-    return (emitter_a * emitter_b) & 0xffffu;
-}
-
-// A value between a and b, either order, from one draw.
-float random_between(float a, float b) { return a + float(emitter_random()) / 65536.0f * (b - a); }
+// A value between a and b, either order, from one draw of the generator every emitter shares.
+float random_between(float a, float b) { return random_generator(random_use_e::emitters).between(a, b); }
 
 constexpr float two_pi = 6.2831855f;
 // The size of a particle record as the memory count has it.
