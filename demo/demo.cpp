@@ -37,6 +37,13 @@ bool demo_c::frame()
     return objects.frame(current_time);
 }
 
+bool demo_c::advance()
+{
+    current_time = clock_seconds();
+    run_commands();
+    return objects.advance(current_time);
+}
+
 bool demo_c::wait_until(float time)
 {
     if (time > wait_target)
