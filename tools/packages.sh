@@ -26,6 +26,7 @@ ensure_packages() {
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
 #   libassimp-dev      kesto-convert and the benchmarks read models through the Open Asset Import Library
 #   assimp-utils       `assimp info`, the independent reference for the converter tests' counts and boxes
+#   parallel, sox      a capture split into segments and joined again, as the README tells it
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
@@ -34,5 +35,5 @@ KESTO_BUILD_PACKAGES=(
     xvfb xauth xdotool x11-utils xfonts-base
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
-    lame ffmpeg assimp-utils
+    lame ffmpeg assimp-utils parallel sox
 )
