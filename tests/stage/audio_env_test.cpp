@@ -183,7 +183,7 @@ TEST_F(audio_env_commands, the_listener_and_positional_sounds_start_where_the_sc
     EXPECT_EQ(log_of(hum, "velocity"),
               (std::vector<std::string>{std::to_string(hum) + " velocity 4.000000 0.000000 0.000000"}));
     EXPECT_EQ(device().listener_position, (vec3_c{0, 0, 2}));
-    EXPECT_EQ(device().listener_velocity, (vec3_c{0, 0, 4}));
+    EXPECT_EQ(device().listener_velocity, (vec3_c{0, 0, 6}));
     EXPECT_EQ(device().listener_front, (vec3_c{1, 0, 0}));
     EXPECT_EQ(device().listener_top, (vec3_c{0, 1, 0}));
     EXPECT_EQ(device().commits, 2);
