@@ -88,6 +88,9 @@ public:
     // Rectangles as fractions of the screen: x, y, width, height.
     void set_scissor_rect(const float rect[4]);
     void set_viewport_rect(const float rect[4]);
+    // Works out the viewport of `rect` (its place and the half sizes projections read) without
+    // setting it for drawing.
+    void place_viewport(const float rect[4]);
 
     // The texture cache: one entry per request key (letter case ignored), each counting the references
     // held on its texture. Entries stay at zero references; they go with the renderer.

@@ -5,6 +5,7 @@
 #include "demo/script.h"
 #include "math/angle.h"
 #include "math/matrix34.h"
+#include "math/random.h"
 #include "scene/object_loader.h"
 #include "scene/scene_limits.h"
 
@@ -13,20 +14,8 @@
 
 namespace {
 
-// The emitter generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
-// their product. Process-wide, shared by every emitter; it starts from zero and is never reseeded.
-uint32_t emitter_a = 0;
-uint32_t emitter_b = 0;
-
-uint32_t emitter_random()
-{
-    emitter_a = emitter_a * 134775813u + 22695477u;
-    emitter_b = emitter_b * 22695477u + 134775813u;
-    return (emitter_a * emitter_b) & 0xffffu;
-}
-
-// A value between a and b, either order, from one draw.
-float random_between(float a, float b) { return a + float(emitter_random()) / 65536.0f * (b - a); }
+// A value between a and b, either order, from one draw of the generator every emitter shares.
+float random_between(float a, float b) { return random_generator(random_use_e::emitters).between(a, b); }
 
 constexpr float two_pi = 6.2831855f;
 // The size of a particle record as the memory count has it.
@@ -58,7 +47,7 @@ void emitter_c::set_particles(int32_t count, std::unique_ptr<object_c> object)
     flags |= emitter_restart;
 }
 
-void emitter_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t)
+void emitter_c::advance(scene_c& scene, camera_c& camera, float time, uint32_t)
 {
     if (!particles || !(flags & object_visible) || !(dissolve < 1.0f))
         return;
@@ -68,13 +57,22 @@ void emitter_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, 
             time = 0.0f;
     }
     if (flags & emitter_explosion)
-        explosion_step(renderer, scene, camera, time);
+        explosion_step(scene, camera, time);
     else
-        volcano_step(renderer, scene, camera, time);
+        volcano_step(scene, camera, time);
     last_time = time;
 }
 
-void emitter_c::explosion_step(renderer_c& renderer, scene_c& scene, camera_c& camera, float time)
+void emitter_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float, uint32_t)
+{
+    if (!particles || !(flags & object_visible) || !(dissolve < 1.0f))
+        return;
+    for (int32_t i = 0; i < particle_count; ++i)
+        if (particles[i].shown)
+            particles[i].object->prepare(renderer, scene, camera, particles[i].shown_age, 0);
+}
+
+void emitter_c::explosion_step(scene_c& scene, camera_c& camera, float time)
 {
     if (flags & emitter_restart) {
         for (int32_t i = 0; i < particle_count; ++i)
@@ -83,8 +81,9 @@ void emitter_c::explosion_step(renderer_c& renderer, scene_c& scene, camera_c& c
     }
     int32_t not_alive = 0;
     for (int32_t i = 0; i < particle_count; ++i) {
+        particles[i].shown = false;
         if (advance(particles[i], time) == alive)
-            show(particles[i], renderer, scene, camera, time);
+            show(particles[i], scene, camera, time);
         else
             ++not_alive;
     }
@@ -92,7 +91,7 @@ void emitter_c::explosion_step(renderer_c& renderer, scene_c& scene, camera_c& c
         flags |= emitter_restart;
 }
 
-void emitter_c::volcano_step(renderer_c& renderer, scene_c& scene, camera_c& camera, float time)
+void emitter_c::volcano_step(scene_c& scene, camera_c& camera, float time)
 {
     if (flags & emitter_restart) {
         for (int32_t i = 0; i < particle_count; ++i)
@@ -110,6 +109,7 @@ void emitter_c::volcano_step(renderer_c& renderer, scene_c& scene, camera_c& cam
     float fraction = 0.5f * share;
     for (int32_t i = 0; i < particle_count; ++i, at += step, fraction += share) {
         particle_c& particle = particles[i];
+        particle.shown = false;
         state_e state = advance(particle, at);
         if (state == dead) {
             const float d = fraction * fraction;
@@ -117,7 +117,7 @@ void emitter_c::volcano_step(renderer_c& renderer, scene_c& scene, camera_c& cam
             state = advance(particle, at);
         }
         if (state == alive)
-            show(particle, renderer, scene, camera, at);
+            show(particle, scene, camera, at);
     }
     previous_position = c;
 }
@@ -176,10 +176,12 @@ emitter_c::state_e emitter_c::advance(particle_c& particle, float time)
     return alive;
 }
 
-void emitter_c::show(particle_c& particle, renderer_c& renderer, scene_c& scene, camera_c& camera, float time)
+void emitter_c::show(particle_c& particle, scene_c& scene, camera_c& camera, float time)
 {
+    particle.shown = true;
+    particle.shown_age = time - particle.birth;
     particle.object->transform(nullptr);
-    particle.object->prepare(renderer, scene, camera, time - particle.birth, 0);
+    particle.object->advance(scene, camera, particle.shown_age, 0);
 }
 
 size_t emitter_c::memory_size() const

@@ -1,3 +1,4 @@
+#include "math/random.h"
 #include "render/image/flare_image.h"
 #include "render/gl_renderer_object.h"
 #include "render/gl_texture.h"
@@ -579,7 +580,7 @@ TEST_F(texture_cache, flare_textures_are_drawn_once_per_definition)
     custom.secondary_count = 6;
     custom.streak_count = 50;
     custom.streak_intensity = 0.125f;
-    const uint32_t streaks_before = flare_streak_state();
+    const random_c::state_s streaks_before = random_generator(random_use_e::flare_streaks).state();
     const auto map = renderer->flare_texture(custom, 256, "custom");
     // The size is capped by the largest texture, and the key says so.
     EXPECT_STREQ(renderer->textures.last()->name.c_str(),
@@ -588,7 +589,7 @@ TEST_F(texture_cache, flare_textures_are_drawn_once_per_definition)
     EXPECT_EQ(levels(*map->texture).count, 8) << "mip-mapped";
 
     // The texture holds the generator's picture of the definition, streaks and all.
-    set_flare_streak_state(streaks_before);
+    random_generator(random_use_e::flare_streaks).set_state(streaks_before);
     image_c expected(128, 128, -24);
     draw_flare(expected, custom);
     EXPECT_EQ(texels(*map->texture, GL_RGB), pixel_bytes(expected));

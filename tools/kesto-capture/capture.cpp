@@ -109,8 +109,8 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
     std::vector<const char*> positional;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takes_value = arg == "--size" || arg == "--fps" || arg == "--seconds" || arg == "--frames" ||
-                                 arg == "--wav" || arg == "--video";
+        const bool takes_value = arg == "--size" || arg == "--fps" || arg == "--start" || arg == "--seconds" ||
+                                 arg == "--frames" || arg == "--wav" || arg == "--video";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
                 error = "unknown option " + arg;
@@ -134,6 +134,8 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
             error = "--size takes WIDTHxHEIGHT, each from 1 to 16384";
         else if (arg == "--fps" && !read_count(value, 1000, fps))
             error = "--fps takes a whole number from 1 to 1000";
+        else if (arg == "--start" && !read_seconds(value, options.start))
+            error = "--start takes a number of seconds, 0 or more";
         else if (arg == "--seconds" && !read_seconds(value, options.seconds))
             error = "--seconds takes a number of seconds, 0 or more";
         else if (arg == "--frames")
@@ -195,10 +197,12 @@ int run_capture(const capture_options_s& options)
     // The video gets the sound too: without --wav it is mixed into a file of its own for the while.
     const bool sound_for_video_only = options.wav_file.empty() && !ffmpeg.empty();
     const std::string wav_file = sound_for_video_only ? options.video_file + ".sound.wav" : options.wav_file;
-    sound_recorder_c sound(mixer, wav_file, options.fps);
-    const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;
-    progress_line_c progress(total);
-    int64_t frames = 0;  // written, under the watchdog's hold
+    // Frame k stays at time k / fps whatever the start: the first written is the first at or after it.
+    const int64_t first = frames_in(options.start, options.fps);
+    const int64_t end = options.seconds >= 0.0 ? frames_in(options.start + options.seconds, options.fps) : -1;
+    sound_recorder_c sound(mixer, wav_file, options.fps, first);
+    progress_line_c progress(end < 0 ? -1 : end - first);
+    int64_t frames = 0;  // the next frame's number, under the watchdog's hold
     // What was captured, finished: the video and the WAV end with the last frame written.
     const auto finish_files = [&]() -> int {
         progress.clear();
@@ -222,7 +226,10 @@ int run_capture(const capture_options_s& options)
         const int stopped_by = stop_signals_c::caught();
         if (stopped_by)
             std::fprintf(stderr, "kesto-capture: stopped by %s\n", stopped_by == SIGINT ? "SIGINT" : "SIGTERM");
-        std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(frames), options.fps);
+        const int64_t written = std::max<int64_t>(frames - first, 0);
+        std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(written), options.fps);
+        if (first > 0)
+            std::fprintf(stderr, " from frame %lld", static_cast<long long>(first));
         if (!frames_dir.empty())
             std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
         if (video)
@@ -243,7 +250,24 @@ int run_capture(const capture_options_s& options)
     std::vector<uint8_t> frame;
     std::vector<uint8_t> fitted;
     bool running = true;
-    while (running && (total < 0 || frames < total) && !stop_signals_c::caught()) {
+    // Up to the start the demo only advances, in the steps a whole capture takes, its sound mixed
+    // and dropped, so the first frame drawn is the one a whole capture draws there.
+    for (; running && frames < first && !stop_signals_c::caught();) {
+        clock.go_to_frame(frames);
+        running = demo->advance();
+        const auto files = watchdog.hold_files();
+        sound.record(frames);
+        progress.update(0, static_cast<double>(clock.milliseconds()) / 1000.0);
+        ++frames;
+    }
+    if (!running) {
+        watchdog.stand_down();
+        progress.clear();
+        std::fprintf(stderr, "kesto-capture: the demo ends at %.3f s, before the start at %g s\n",
+                     static_cast<double>(clock.milliseconds()) / 1000.0, options.start);
+        return 1;
+    }
+    while (running && (end < 0 || frames < end) && !stop_signals_c::caught()) {
         clock.go_to_frame(frames);
         running = demo->frame();
         const auto files = watchdog.hold_files();
@@ -281,7 +305,7 @@ int run_capture(const capture_options_s& options)
                 }
             }
         }
-        progress.update(frames + 1, static_cast<double>(clock.milliseconds()) / 1000.0);
+        progress.update(frames + 1 - first, static_cast<double>(clock.milliseconds()) / 1000.0);
         ++frames;
     }
     watchdog.stand_down();

@@ -431,7 +431,8 @@ int run(int argc, char** argv)
         step_clock_c clock;
         const auto types = demo_object_types();
         demo_c demo(window.get(), script_name, clock, types, &checker);
-        // The whole timeline: frames run until every command is read, the demo ends or the cap is reached.
+        // The whole timeline: frames advance, undrawn, until every command is read, the demo ends or the
+        // cap is reached. Loads that can fail happen while advancing, so nothing needs drawing.
         while (!demo.script_finished()) {
             if (clock.now >= time_cap_ms) {
                 checker.print(checker.demo_where(), "note",
@@ -442,7 +443,7 @@ int run(int argc, char** argv)
             clock.now += step_ms;
             bool running = false;
             try {
-                running = demo.frame();
+                running = demo.advance();
             } catch (const fatal_unwind_s&) {
                 const fatal_report_s report = take_fatal_report();
                 checker.print(script_name, "error",
