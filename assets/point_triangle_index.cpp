@@ -19,8 +19,8 @@ point_triangle_index_c::point_triangle_index_c(std::span<const uint32_t> corners
 
 namespace {
 
-// The cube's faces are cut into this many cells along each edge: cells about 11 degrees wide.
-constexpr int cells_per_edge = 8;
+// The cube's faces are cut into this many cells along each edge: cells about 6 degrees wide.
+constexpr int cells_per_edge = 16;
 constexpr int cell_count = 6 * cells_per_edge * cells_per_edge;
 
 // The cell a unit direction points through, or -1 for a face without a direction (a degenerate

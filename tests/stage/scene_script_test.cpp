@@ -332,25 +332,29 @@ TEST_F(scene_script, what_cannot_be_done_is_reported)
 namespace {
 
 // Files `first` to `last` nested one in the next through each way a file loads another (a scene
-// script's "LoadObject" and "IncludeScene", an emitter's "ParticleObject", a LightWave scene's
-// "LoadObject"), the last loading the cube.
+// script's "LoadObject" and "IncludeScene", a LightWave scene's "LoadObject", an emitter's
+// "ParticleObject"), the last a scene script loading the cube.
 void write_nested_files(const scratch_dir_c& scratch, int first, int last)
 {
     const auto file = [](int level) {
-        static const char* const kinds[] = {".scn", ".scn", ".emt", ".lws"};
+        static const char* const kinds[] = {".scn", ".scn", ".lws", ".emt"};
         return "n" + std::to_string(level) + kinds[level % 4];
     };
     for (int level = first; level <= last; ++level) {
-        const std::string next = level == last ? "cube.lwo" : file(level + 1);
-        static const char* const texts[] = {"SCENE\nLoadObject Inner ", "SCENE\nIncludeScene ",
-                                            "EMITTER\nParticles 1\nParticleObject ", "LWSC\n1\nLoadObject "};
+        if (level == last) {
+            scratch.write(file(level), "SCENE\nLoadObject Inner cube.lwo\n");
+            continue;
+        }
+        const std::string next = file(level + 1);
+        static const char* const texts[] = {"SCENE\nLoadObject Inner ", "SCENE\nIncludeScene ", "LWSC\n1\nLoadObject ",
+                                            "EMITTER\nParticles 1\nParticleObject "};
         scratch.write(file(level), texts[level % 4] + next + "\n");
     }
 }
 
 // A whole chain of nested files loads within this much stack: a few kilobytes a level. A script's
 // command slots alone (over 9 KB) on the stack of every level would not fit.
-constexpr size_t stack_for_nested_files = 256 * 1024;
+constexpr size_t stack_for_nested_files = 128 * 1024;
 
 // Runs `body` on a thread with a stack of `bytes`.
 void run_with_stack(size_t bytes, const std::function<void()>& body)
@@ -381,7 +385,7 @@ TEST_F(scene_script, files_nest_to_a_bound_with_little_stack_each)
     });
     write_nested_files(scratch, 0, deepest + 8);
     run_with_stack(stack_for_nested_files, [&] {
-        EXPECT_FATAL(load("IncludeScene n0.scn\n"), "Z3N", "n" + std::to_string(deepest + 2) + ".lws",
+        EXPECT_FATAL(load("IncludeScene n0.scn\n"), "Z3N", "n" + std::to_string(deepest + 2) + ".emt",
                      "Files nested too deeply!");
     });
 }
