@@ -378,7 +378,7 @@ void import_lwo_c::compute_line_normals(const mesh_c& mesh)
 
 // A smoothed corner's normal is the average of the faces on its point (of any surface) that lie
 // within the surface's smoothing angle of its own face. The faces on a point are found through an
-// index of the triangles by point.
+// index of the triangles by point, and a point crowded with faces sums them by direction.
 void import_lwo_c::compute_triangle_normals(const mesh_c& mesh)
 {
     bool any_smoothed = false;
@@ -401,13 +401,15 @@ void import_lwo_c::compute_triangle_normals(const mesh_c& mesh)
     for (size_t t = 0; t < triangles.size(); ++t)
         std::memcpy(&corners[3 * t], triangles[t].point, sizeof triangles[t].point);
     const point_triangle_index_c index(corners, mesh.point_total);
-    for (triinfo_s& tri : triangles) {
+    angle_smoother_c smoother(index, face_normals);
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        triinfo_s& tri = triangles[t];
         const material_c& m = tri.surface->material;
         if (!m.has(material_c::smoothing) && m.reflection == 0.0f)
             continue;
         for (int i = 0; i < 3; ++i)
             tri.corner_normal[i] =
-                normalize(index.smoothed_sum(tri.point[i], tri.normal, tri.surface->smooth_threshold, face_normals));
+                normalize(smoother.smoothed_sum(tri.point[i], uint32_t(t), tri.surface->smooth_threshold));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "scene/scene_limits.h"
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -202,7 +203,9 @@ void emitter_c::dump_info(std::ostream& out) const
 std::unique_ptr<emitter_c> load_emitter(const char* name, const ifsfile_c& file, renderer_c& renderer,
                                         object_loader_i& loader)
 {
-    script_c script(file);
+    // On the heap: the particle object may be an emitter or a scene itself, nested many levels deep.
+    const auto owned = std::make_unique<script_c>(file);
+    script_c& script = *owned;
     if (!script.read_header("EMITTER"))
         return nullptr;
     const char* file_name = script.name.c_str();

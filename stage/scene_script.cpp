@@ -336,7 +336,9 @@ const command_s commands[] = {
 
 bool read_scene_script(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i& loader)
 {
-    script_c script(file);
+    // On the heap: the objects a script loads may be scripts themselves, nested many levels deep.
+    const auto owned = std::make_unique<script_c>(file);
+    script_c& script = *owned;
     if (!script.read_header("SCENE"))
         return false;
     const error_c context("Z3N", script.name.c_str(), error_oom_context);
