@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class illaccess_c {
 public:
@@ -13,6 +14,9 @@ public:
 
     virtual int32_t size(const char* name);
     virtual int32_t read(const char* name, void* buffer, int32_t capacity);
+    // The name under which this access tells `name` apart from others: two names with one identity
+    // are one file. Disk names differ in any letter, so the name is its own identity here.
+    virtual std::string identity(const char* name);
 };
 
 // The current input access: the built-in disk access until something replaces it.

@@ -219,6 +219,18 @@ TEST_F(import_lws, parents_targets_and_morph_targets_are_object_numbers_resolved
     EXPECT_GT(place(cube), place(second));
 }
 
+TEST_F(import_lws, a_morph_target_may_come_before_or_after_its_object)
+{
+    for (const bool earlier : {true, false}) {
+        scene_c& s = load(earlier ? "LoadObject cube.lwo\nLoadObject cube.lwo\nMorphTarget 1\n"
+                                  : "LoadObject cube.lwo\nMorphTarget 2\nLoadObject cube.lwo\n");
+        ASSERT_EQ(s.objects.count(), 2);
+        const auto* first = static_cast<mesh_c*>(s.objects.first());
+        const auto* second = static_cast<mesh_c*>(s.objects.last());
+        EXPECT_EQ(earlier ? second->morph_target : first->morph_target, earlier ? first : second) << earlier;
+    }
+}
+
 TEST_F(import_lws, lights_take_their_keywords_only_in_their_conditions)
 {
     scene_c& s = load("AddLight\nLightName Key\nLightMotion (unnamed)\n9\n1\n" + motion_key("1 2 3 0 90 0 1 1 1", 0) +

@@ -249,6 +249,7 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
                               "R.AddEvent Never FADE_IN TIME=-1\nWaitFor 2\nWaitFor 1\n"
                               "R.AddEvent Tint BLEND TIME=1 COLOR={1 x 1}\n";
     const std::string cased = std::string("DEMO\n") + renderer + "R.AddObject A SCENE A.SCN\n";
+    const std::string picture = std::string("DEMO\n") + renderer + "R.AddObject A SCENE sub/a.scn\n";
     const std::vector<check_case_s> cases = {
         {"four problems", {{"four.dem", four.c_str()}}, "four.dem",
          "four.dem:4: warning: unknown parameter ENDCOLOUR\n"
@@ -278,6 +279,12 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
         {"a name in another letter case", {{"cased.dem", cased.c_str()}, {"a.scn", "SCENE\n"}}, "cased.dem",
          "cased.dem:4: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is ignored\n"
          "cased.dem:4: error: FSHELL Error [@/A.SCN]: File does not exist!\n",
+         1},
+        {"a picture missing beside its scene script",
+         {{"picture.dem", picture.c_str()}, {"sub/a.scn", "SCENE\nAddPreProcess Back PIXELMAP gone.png\n"}},
+         "picture.dem",
+         "picture.dem:4: note: loads sub\\a.scn\n"
+         "sub\\a.scn:2: error: FSHELL Error [@/sub/gone.png]: File does not exist!\n",
          1},
         {"a demo that ends before its script does", {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}}, "ends.dem",
          "ends.dem:2: warning: the demo ends at 0.1 s, as nothing runs any more: the commands after this one are "
