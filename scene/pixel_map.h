@@ -30,7 +30,8 @@ public:
     // not exist is reported now, where it is named.
     static std::string picture_name(const char* given);
 
-    // No tiles yet; `image_name` is a picture_name. An opaque picture that is not added covers the whole screen, so `scene` stops
+    // No tiles yet; `image_name` is a picture_name. An opaque picture that is not added covers the
+    // whole screen, so `scene` stops
     // clearing its colour buffer.
     pixel_map_c(const char* name, scene_c& scene, const char* image_name, bool additive_, float transparency_);
 

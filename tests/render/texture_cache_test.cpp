@@ -295,12 +295,12 @@ TEST_F(texture_cache_files, requests_share_one_texture_per_file_as_the_source_te
         const push_dir_c in_png("png/loader");
         const auto second = renderer->texture_from_file("basn2c08.png", true, true, false);
         EXPECT_EQ(first->texture, second->texture);
+        EXPECT_EQ(renderer->textures.first()->references, 2);
     }
     ASSERT_EQ(renderer->cache_count(), 1);
     EXPECT_STREQ(renderer->textures.first()->name.c_str(), "Image=\"png\\basn2c08.png\" Mip=0 Filt=1 HQ=0");
-    EXPECT_EQ(renderer->textures.first()->references, 2);
     // A folder on disk tells letter cases apart: this is another file, and there is none.
-    EXPECT_FATAL(renderer->texture_from_file("PNG/BASN2C08.PNG", true, true, false), "FSHELL", "PNG/BASN2C08.PNG",
+    EXPECT_FATAL(renderer->texture_from_file("PNG/BASN2C08.PNG", true, true, false), "FSHELL", "PNG\\BASN2C08.PNG",
                  "File does not exist!");
 
     // An archive does not: every spelling is the member as it is stored, and a hit reads nothing.
@@ -656,16 +656,18 @@ TEST_F(texture_cache, a_key_filed_twice_finds_its_first_entry_then_the_next_once
 {
     const image_c image = pattern(4, 4, -24);
     texture_c* const first = renderer->cache_insert("Twice", image, false, false, false);
-    texture_c* const second = renderer->cache_insert("TWICE", image, false, false, false);
-    EXPECT_EQ(renderer->cache_find("twice"), first);
+    texture_c* const second = renderer->cache_insert("Twice", image, false, false, false);
+    // Keys match letter for letter.
+    EXPECT_EQ(renderer->cache_find("TWICE"), nullptr);
+    EXPECT_EQ(renderer->cache_find("Twice"), first);
     renderer->release(first);
     renderer->release(first);
     renderer->purge_unreferenced();
-    EXPECT_EQ(renderer->cache_find("twice"), second);
+    EXPECT_EQ(renderer->cache_find("Twice"), second);
     EXPECT_EQ(renderer->textures.first()->references, 2);
     renderer->release(second);
     renderer->release(second);
     renderer->purge_unreferenced();
-    EXPECT_EQ(renderer->cache_find("twice"), nullptr);
+    EXPECT_EQ(renderer->cache_find("Twice"), nullptr);
     EXPECT_EQ(warnings, "");
 }

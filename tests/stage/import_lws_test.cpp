@@ -369,6 +369,7 @@ TEST_F(import_lws, only_the_last_camera_is_the_scenes)
 
 TEST_F(import_lws, ambient_backdrop_picture_and_fog)
 {
+    scratch.write("scenes/sky.png", read_whole_file(test_data("image/quadrants-2x2.png")));
     scratch.write("scenes/inner.lws", "LWSC 1\nAmbientColor 255 0 51\nAmbIntensity 0.5\nGlobalFlareIntensity 0.3\n"
                                       "EnableLensFlare 0\nBackdropColor 0 0 255\nBGImage sky.png\n"
                                       "FogType 2\nFogMinDist 1\nFogMaxDist 9\nFogMinAmount 0.1\nFogMaxAmount 0.8\n"
