@@ -26,8 +26,10 @@ ensure_packages() {
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
 #   libassimp-dev      kesto-convert and the benchmarks read models through the Open Asset Import Library
 #   assimp-utils       `assimp info`, the independent reference for the converter tests' counts and boxes
+#   ccache             the build's compiler cache (CMake uses it when installed): a second configuration
+#                      or checkout compiles only what differs
 KESTO_BUILD_PACKAGES=(
-    cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+    cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev
