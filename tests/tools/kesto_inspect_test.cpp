@@ -274,6 +274,7 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
     const std::string many =
         std::string("DEMO\n") + renderer + "R.AddObject Few SCENE few.scn\nR.AddObject Many SCENE many.scn\n";
     const std::string names = std::string("DEMO\n") + renderer + "R.AddObject \a SCENE gone\x1b[2J.scn\n";
+    const std::string picture = std::string("DEMO\n") + renderer + "R.AddObject A SCENE sub/a.scn\n";
     const std::vector<check_case_s> cases = {
         {"four problems", {{"four.dem", four.c_str()}}, "four.dem",
          "four.dem:4: warning: unknown parameter ENDCOLOUR\n"
@@ -318,6 +319,12 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
          {{"names.dem", names.c_str()}},
          "names.dem",
          "names.dem:4: error: FSHELL Error [@/gone\\x1b[2J.scn]: File does not exist!\n",
+         1},
+        {"a picture missing beside its scene script",
+         {{"picture.dem", picture.c_str()}, {"sub/a.scn", "SCENE\nAddPreProcess Back PIXELMAP gone.png\n"}},
+         "picture.dem",
+         "picture.dem:4: note: loads sub\\a.scn\n"
+         "sub\\a.scn:2: error: FSHELL Error [@/sub/gone.png]: File does not exist!\n",
          1},
         {"a demo that ends before its script does", {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}}, "ends.dem",
          "ends.dem:2: warning: the demo ends at 0.1 s, as nothing runs any more: the commands after this one are "
