@@ -1,5 +1,6 @@
 #include "demo/demo.h"
 
+#include "core/string.h"
 #include "demo/memory_probe.h"
 
 demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_,
@@ -67,26 +68,41 @@ void demo_c::run_commands()
     }
 }
 
+const demo_c::own_command_s demo_c::own_commands[] = {
+    {"ResetTimer",
+     [](demo_c& d) {
+         d.current_time = 0.0f;
+         d.wait_target = 0.0f;
+         d.start_ms = d.clock.milliseconds();
+         return false;
+     }},
+    {"WaitFor", [](demo_c& d) { return d.wait_until(d.script.get_float(1)); }},
+    {"Wait", [](demo_c& d) { return d.wait_until(d.current_time + d.script.get_float(1)); }},
+    {"FreeMemory",
+     [](demo_c&) {
+         probe_free_memory();
+         return false;
+     }},
+    {"AddObject",
+     [](demo_c& d) {
+         d.add_object();
+         return false;
+     }},
+    {"RemoveObject",
+     [](demo_c& d) {
+         d.objects.remove(d.script);
+         return false;
+     }},
+};
+
+std::vector<const char*> demo_c::own_command_words() { return table_words(own_commands); }
+
 bool demo_c::run_own_command(const char* command)
 {
-    if (equal_nocase(command, "ResetTimer")) {
-        current_time = 0.0f;
-        wait_target = 0.0f;
-        start_ms = clock.milliseconds();
-    } else if (equal_nocase(command, "WaitFor")) {
-        return wait_until(script.get_float(1));
-    } else if (equal_nocase(command, "Wait")) {
-        return wait_until(current_time + script.get_float(1));
-    } else if (equal_nocase(command, "FreeMemory")) {
-        probe_free_memory();
-    } else if (equal_nocase(command, "AddObject")) {
-        add_object();
-    } else if (equal_nocase(command, "RemoveObject")) {
-        objects.remove(script);
-    } else {
-        fatal(command, "Unknown command!");
-    }
-    return false;
+    for (const own_command_s& own : own_commands)
+        if (equal_nocase(command, own.word))
+            return own.run(*this);
+    fatal(command, "Unknown command!");
 }
 
 void demo_c::add_object()

@@ -245,6 +245,8 @@ void background_sound_c::update(float time)
         source->play();
 }
 
+std::vector<const char*> audio_env_c::command_words() { return table_words(commands); }
+
 audio_env_c::audio_env_c(const char* file, audio_system_c& system_, scene_c& scene_)
     : name(file), system(system_), scene(scene_)
 {

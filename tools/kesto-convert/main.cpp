@@ -4,6 +4,7 @@
 #include "fshell/llfile.h"
 #include "tools/kesto-convert/lwob_triangulator.h"
 #include "tools/kesto-convert/model_converter.h"
+#include "tools/program_info.h"
 
 #include <cstdio>
 #include <vector>
@@ -14,16 +15,15 @@ namespace {
 // as the process exits.
 struct fatal_unwind_s {};
 
-int usage()
-{
-    std::fputs("usage:\n"
-               "  kesto-convert IN OUT.lwo   any model the Open Asset Import Library reads (OBJ, glTF, PLY,\n"
-               "                             STL, FBX, 3DS, LightWave 6), or an old LightWave object with\n"
-               "                             polygons of four or more points, into a triangulated LightWave\n"
-               "                             object\n",
-               stderr);
-    return 2;
-}
+constexpr const char* usage_text =
+    "usage:\n"
+    "  kesto-convert IN OUT.lwo   any model the Open Asset Import Library reads (OBJ, glTF, PLY,\n"
+    "                             STL, FBX, 3DS, LightWave 6), or an old LightWave object with\n"
+    "                             polygons of four or more points, into a triangulated LightWave\n"
+    "                             object\n"
+    "  kesto-convert --help | --version\n";
+
+int usage() { return bad_usage(usage_text); }
 
 std::vector<uint8_t> read_file(const char* name)
 {
@@ -65,6 +65,8 @@ int run(const char* in_name, const char* out_name)
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answer_help_or_version(argc, argv, "kesto-convert", usage_text); answered >= 0)
+        return answered;
     if (argc != 3)
         return usage();
     set_fatal_handler([] { throw fatal_unwind_s{}; });
