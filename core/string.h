@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 class string_c {
 public:
@@ -32,14 +31,3 @@ struct nocase_hash_s {
 struct nocase_equal_s {
     bool operator()(const char* a, const char* b) const { return equal_nocase(a, b); }
 };
-
-// The `word` of every entry of a table of commands or types, in the table's order: what a reader
-// accepts, for the manual pages' tests.
-template <typename Table>
-std::vector<const char*> table_words(const Table& table)
-{
-    std::vector<const char*> words;
-    for (const auto& entry : table)
-        words.push_back(entry.word);
-    return words;
-}

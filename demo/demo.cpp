@@ -1,6 +1,7 @@
 #include "demo/demo.h"
 
-#include "core/string.h"
+#include "core/table_words.h"
+#include "demo/demo_commands.h"
 #include "demo/memory_probe.h"
 
 demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_,
@@ -68,40 +69,48 @@ void demo_c::run_commands()
     }
 }
 
-const demo_c::own_command_s demo_c::own_commands[] = {
-    {"ResetTimer",
-     [](demo_c& d) {
-         d.current_time = 0.0f;
-         d.wait_target = 0.0f;
-         d.start_ms = d.clock.milliseconds();
-         return false;
-     }},
-    {"WaitFor", [](demo_c& d) { return d.wait_until(d.script.get_float(1)); }},
-    {"Wait", [](demo_c& d) { return d.wait_until(d.current_time + d.script.get_float(1)); }},
-    {"FreeMemory",
-     [](demo_c&) {
-         probe_free_memory();
-         return false;
-     }},
-    {"AddObject",
-     [](demo_c& d) {
-         d.add_object();
-         return false;
-     }},
-    {"RemoveObject",
-     [](demo_c& d) {
-         d.objects.remove(d.script);
-         return false;
-     }},
+namespace {
+
+enum class own_e { reset_timer, wait_for, wait, free_memory, add_object, remove_object };
+
+const struct {
+    const char* word;
+    own_e what;
+} own_commands[] = {
+    {"ResetTimer", own_e::reset_timer}, {"WaitFor", own_e::wait_for},     {"Wait", own_e::wait},
+    {"FreeMemory", own_e::free_memory}, {"AddObject", own_e::add_object}, {"RemoveObject", own_e::remove_object},
 };
 
-std::vector<const char*> demo_c::own_command_words() { return table_words(own_commands); }
+} // namespace
+
+std::vector<const char*> demo_command_words() { return table_words(own_commands); }
 
 bool demo_c::run_own_command(const char* command)
 {
-    for (const own_command_s& own : own_commands)
-        if (equal_nocase(command, own.word))
-            return own.run(*this);
+    for (const auto& own : own_commands) {
+        if (!equal_nocase(command, own.word))
+            continue;
+        switch (own.what) {
+        case own_e::reset_timer:
+            current_time = 0.0f;
+            wait_target = 0.0f;
+            start_ms = clock.milliseconds();
+            return false;
+        case own_e::wait_for:
+            return wait_until(script.get_float(1));
+        case own_e::wait:
+            return wait_until(current_time + script.get_float(1));
+        case own_e::free_memory:
+            probe_free_memory();
+            return false;
+        case own_e::add_object:
+            add_object();
+            return false;
+        case own_e::remove_object:
+            objects.remove(script);
+            return false;
+        }
+    }
     fatal(command, "Unknown command!");
 }
 

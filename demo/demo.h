@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <ostream>
 #include <span>
-#include <vector>
 
 class demo_c : public error_c {
 public:
@@ -44,17 +43,7 @@ public:
     // Whether every command of the script has been read and run.
     bool script_finished() const { return script.finished(); }
 
-    // The words of the demo's own commands; every other command is addressed to an object.
-    static std::vector<const char*> own_command_words();
-
 private:
-    // One of the demo's own commands: its word, and what it does; true when the script must wait.
-    struct own_command_s {
-        const char* word;
-        bool (*run)(demo_c&);
-    };
-    static const own_command_s own_commands[];
-
     // True when the script must wait: reading stops for this frame.
     bool wait_until(float time);
     void run_commands();

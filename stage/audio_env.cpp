@@ -1,6 +1,7 @@
 #include "stage/audio_env.h"
 
 #include "core/error.h"
+#include "core/table_words.h"
 #include "demo/script.h"
 #include "fshell/push_dir.h"
 

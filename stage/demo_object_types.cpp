@@ -3,7 +3,7 @@
 #include "audio/mp3_stream_object.h"
 #include "audio/sound_sys_object.h"
 #include "render/fps_counter_object.h"
-#include "core/string.h"
+#include "core/table_words.h"
 #include "render/gl_renderer_object.h"
 #include "stage/audio_env_object.h"
 #include "stage/scene_object.h"

@@ -2,6 +2,7 @@
 
 #include "assets/grid.h"
 #include "core/string.h"
+#include "core/table_words.h"
 #include "demo/getcommand.h"
 #include "scene/pixel_map.h"
 #include "scene/scene.h"

@@ -2,7 +2,7 @@
 
 #include "assets/mesh.h"
 #include "core/error.h"
-#include "core/string.h"
+#include "core/table_words.h"
 #include "demo/script.h"
 #include "fshell/push_dir.h"
 #include "math/angle.h"

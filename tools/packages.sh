@@ -26,6 +26,10 @@ ensure_packages() {
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
 #   libassimp-dev      kesto-convert and the benchmarks read models through the Open Asset Import Library
 #   assimp-utils       `assimp info`, the independent reference for the converter tests' counts and boxes
+#   scdoc              writes the manual pages from their sources in docs/man/
+#   dpkg-dev           dpkg-shlibdeps, which computes the Debian package's dependencies for CPack
+#   lintian            checks the Debian package (package.sh and the package test)
+#   desktop-file-utils desktop-file-validate, the package test's check of the desktop entry
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
@@ -35,4 +39,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg assimp-utils
+    scdoc dpkg-dev lintian desktop-file-utils
 )
