@@ -30,6 +30,7 @@ ensure_packages() {
 #   dpkg-dev           dpkg-shlibdeps, which computes the Debian package's dependencies for CPack
 #   lintian            checks the Debian package (package.sh and the package test)
 #   desktop-file-utils desktop-file-validate, the package test's check of the desktop entry
+#   bash-completion    the completion test drives the programs' completion through it
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
@@ -39,5 +40,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg assimp-utils
-    scdoc dpkg-dev lintian desktop-file-utils
+    scdoc dpkg-dev lintian desktop-file-utils bash-completion
 )
