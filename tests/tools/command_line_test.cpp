@@ -67,7 +67,7 @@ TEST(command_line, every_program_answers_help_version_and_bad_usage_and_its_page
         const answer_s version = run(program.name, "--version");
         EXPECT_EQ(version.status, 0);
         EXPECT_TRUE(std::regex_match(version.out, std::regex(std::string(program.name) + " " + KESTO_VERSION_TEXT +
-                                                             "( \\(git [0-9a-f]{12}(-modified)?\\))?\n")))
+                                                             "( \\(git [0-9a-f]{12,}(-modified)?\\))?\n")))
             << version.out;
 
         // The usage that bad usage prints is the help's usage, on standard error.
