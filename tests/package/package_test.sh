@@ -39,11 +39,10 @@ for program in kesto-demo qar kesto-capture kesto-inspect kesto-convert kesto-pr
 done
 desktop-file-validate "$root/usr/share/applications/kesto-demo.desktop" || fail "the desktop entry"
 
-# Every script of the installed show, checked by the installed tool.
-for script in kesto-demo.dem kesto-demo-sfx.dem kesto-demo-fps.dem kesto-demo-sfx-fps.dem; do
-    "$root/usr/bin/kesto-inspect" check --strict "$root/usr/share/kesto-demo/kesto-demo.qar" "$script" ||
-        fail "kesto-inspect check --strict $script"
-done
+# The installed show, checked by the installed tool: the script with both switches on holds every
+# command of the other three.
+"$root/usr/bin/kesto-inspect" check --strict "$root/usr/share/kesto-demo/kesto-demo.qar" kesto-demo-sfx-fps.dem ||
+    fail "kesto-inspect check --strict of the installed show"
 
 # The installed player, started with no archive from a folder without one, plays the installed show
 # (with its sound on OpenAL Soft's silent output) until Escape.
