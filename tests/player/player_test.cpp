@@ -92,7 +92,10 @@ protected:
     std::string window_size(const std::string& title)
     {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            const command_result_s info = run_command("xwininfo -id " + wait_for_window(title) + " 2>/dev/null");
+            const std::string id = wait_for_window(title);
+            if (id.empty())
+                break;
+            const command_result_s info = run_command("xwininfo -id " + id + " 2>/dev/null");
             std::smatch width, height;
             if (info.status == 0 && info.output.find("IsViewable") != std::string::npos &&
                 std::regex_search(info.output, width, std::regex("Width: (\\d+)")) &&
@@ -234,11 +237,14 @@ TEST_F(player, plays_music_to_its_end_through_the_systems_sound_output)
     EXPECT_EQ(player_stderr(), "");
 }
 
+// A renderer whose fade lasts ten minutes: the show runs until Escape.
+const std::string long_show = "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddEvent In FADE_IN TIME=600\n";
+
 TEST_F(player, plays_the_archive_it_is_given_in_a_window)
 {
     // No kesto-demo.qar in the working directory: only the named archive can play.
     const fs::path other = scratch.path() / "elsewhere" / "other show.qar";
-    make_archive({{"kesto-demo-sfx.dem", "DEMO\nAddObject Renderer GL_RENDERER\nWaitFor 600\n"}}, other);
+    make_archive({{"kesto-demo-sfx.dem", long_show}}, other);
     auto demo = start_player({}, {}, {other.string(), "--window"});
     press("Kesto-Demo Setup", "Return");
     // The dialog's "Current" gives the window its default size on the 1024x768 screen.
@@ -250,7 +256,7 @@ TEST_F(player, plays_the_archive_it_is_given_in_a_window)
 
 TEST_F(player, without_the_dialog_plays_the_saved_choices_in_a_window_of_the_given_size_and_writes_nothing)
 {
-    make_archive({{"kesto-demo-sfx.dem", "DEMO\nAddObject Renderer GL_RENDERER\nWaitFor 600\n"}});
+    make_archive({{"kesto-demo-sfx.dem", long_show}});
     auto demo = start_player({}, {}, {"--no-dialog", "--size", "320x200"});
     EXPECT_EQ(window_size("Kesto Demo"), "320x200");
     press("Kesto Demo", "Escape");
