@@ -20,7 +20,7 @@ for library in libsdl2 libopenal1 libmpg123 libpng16 libgtk-3; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
 grep '^W:' "$work/lintian.log" || true
 
