@@ -8,6 +8,7 @@ namespace {
 constexpr size_t module_capacity = 32;
 constexpr size_t object_capacity = 260;
 constexpr size_t message_capacity = 256;
+constexpr const char* unknown_error = "Unknown error!";
 
 struct outputs_s {
     std::string* text_buffer = nullptr;
@@ -24,12 +25,12 @@ bool printer_registered = false;
 const error_c* oom_context = nullptr;
 std::new_handler handler_before_oom = nullptr;
 
+// A fatal report is a failure however far the player got: the exit code is never 0.
 [[noreturn]] void end_as_the_player_does()
 {
-    fatal_window_i* window = set_fatal_window(nullptr);
-    if (!window)
-        std::exit(255);
-    std::exit(window->destroy_and_drain());
+    if (fatal_window_i* window = set_fatal_window(nullptr))
+        window->destroy_and_drain();
+    std::exit(255);
 }
 
 fatal_handler_t fatal_handler = end_as_the_player_does;
@@ -158,7 +159,8 @@ void fatal(const char* module, const char* object, const char* message)
     register_printer();
     remembered.module = cut(module, module_capacity);
     remembered.object = cut(object, object_capacity);
-    remembered.message = cut(message, message_capacity);
+    // An empty message would mean no report: a fatal report without one still says that something failed.
+    remembered.message = present(message) ? cut(message, message_capacity) : unknown_error;
     fatal_handler();
     std::abort();  // a handler that returns breaks the promise that fatal never does
 }

@@ -18,8 +18,8 @@ public:
 class fatal_window_i {
 public:
     virtual ~fatal_window_i() = default;
-    // Destroys the window, runs the message loop until it quits and returns the quit code.
-    virtual int destroy_and_drain() = 0;
+    // Destroys the window and runs the message loop until it quits.
+    virtual void destroy_and_drain() = 0;
 };
 
 enum error_flags_e : unsigned {
@@ -59,7 +59,7 @@ private:
     void make_oom_context();
 };
 
-// A fatal report never returns. One made without a message ends the process all the same, showing nothing.
+// A fatal report never returns. One made without a message is shown as "Unknown error!".
 [[noreturn]] void fatal(const char* module, const char* object, const char* message);
 [[noreturn]] void fatal(const char* module, const char* message);
 [[noreturn]] void fatal(const char* message);
@@ -73,9 +73,9 @@ void set_warning_output(std::string* text_buffer, std::FILE* stream, report_wind
 void set_error_output(std::string* text_buffer, std::FILE* stream, report_window_i* window);
 fatal_window_i* set_fatal_window(fatal_window_i* window);
 
-// How a fatal report ends once it is remembered. The default does what the player needs: exit with
-// code 255 when there is no fatal window, else destroy the window, drain its messages and exit with
-// the quit code. Tools exit with 1 and tests throw; the handler must not return.
+// How a fatal report ends once it is remembered. The default does what the player needs: destroy the
+// fatal window if there is one and drain its messages, then exit with code 255. Tools exit with 1 and
+// tests throw; the handler must not return.
 using fatal_handler_t = void (*)();
 fatal_handler_t set_fatal_handler(fatal_handler_t handler);
 

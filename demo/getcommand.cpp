@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <strings.h>
 
@@ -110,6 +111,16 @@ bool floats_are_whole(const char* text, unsigned count)
     return true;
 }
 
+float double_to_float(double value)
+{
+    // Converting a double beyond float's range is undefined: it becomes the infinity of its sign.
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 bool same_name(const char* a, const char* b) { return b && strcasecmp(a, b) == 0; }
 
 } // namespace
@@ -133,7 +144,7 @@ float text_to_float(const char* text)
 {
     double value = 0.0;
     scan_float(text, &value);
-    return static_cast<float>(value);
+    return double_to_float(value);
 }
 
 unsigned text_to_floats(const char* text, float* out, unsigned count)
@@ -149,7 +160,7 @@ unsigned text_to_floats(const char* text, float* out, unsigned count)
         const char* after = scan_float(p, &value);
         if (after == p)
             break;
-        out[read++] = static_cast<float>(value);
+        out[read++] = double_to_float(value);
         p = after;
     }
     return read;
@@ -214,7 +225,8 @@ void getcommand_c::tokenize(const char* line)
         token[length] = '\0';
 
         char* name = names[token_count];
-        const char* equals = static_cast<const char*>(std::memchr(token, '=', length));
+        // The command's name is token 0 and counts as position 0, whatever characters it holds.
+        const char* equals = token_count == 0 ? nullptr : static_cast<const char*>(std::memchr(token, '=', length));
         if (equals) {
             named_mask |= 1u << token_count;
             size_t name_length = static_cast<size_t>(equals - token);

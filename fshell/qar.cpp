@@ -183,13 +183,15 @@ void qar_c::inflate_member(const qar_entry_s& member, void* buffer)
     stream.avail_out = member.size;
 
     uint32_t remaining = member.packed_size;
+    bool ended = false;
     while (remaining > 0) {
         const uint32_t step = remaining < qar_chunk_size ? remaining : qar_chunk_size;
         illfile_c::read(chunk.get(), step);
         stream.next_in = chunk.get();
         stream.avail_in = step;
         const int result = inflate(&stream, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
+        ended = result == Z_STREAM_END;
+        if (ended)
             break;
         if (result == Z_MEM_ERROR) {
             inflater.end();
@@ -203,6 +205,7 @@ void qar_c::inflate_member(const qar_entry_s& member, void* buffer)
     }
     const uLong consumed = stream.total_in;
     const uLong produced = stream.total_out;
-    if (inflater.end() != Z_OK || consumed != member.packed_size || produced != member.size)
+    // A stream cut before its end has lost its checksum, and with it the proof that the bytes are sound.
+    if (inflater.end() != Z_OK || !ended || consumed != member.packed_size || produced != member.size)
         fatal("Invalid archive!");
 }

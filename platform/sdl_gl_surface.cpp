@@ -1,5 +1,6 @@
 #include "platform/sdl_gl_surface.h"
 
+#include "platform/gl_driver.h"
 #include "platform/ttf_font.h"
 
 #include <SDL.h>
@@ -81,6 +82,8 @@ int sdl_gl_surface_c::choose_pixel_format(const pixel_format_s& wanted)
     format_context = SDL_GL_CreateContext(window);
     if (!format_context)
         return 0;
+    // The first context loads the driver; it must outlive every window and display that used it.
+    keep_gl_driver_loaded();
     pixel_format_s described;
     described.support_opengl = true;
     described.draw_to_window = true;

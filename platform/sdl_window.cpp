@@ -162,16 +162,15 @@ void sdl_window_c::destroy()
     SDL_PushEvent(&quit);
 }
 
-int sdl_window_c::destroy_and_drain()
+void sdl_window_c::destroy_and_drain()
 {
     destroy();
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
         if (event.type == quit_event)
-            return event.user.code;
+            return;
         dispatch(event);
     }
-    return 0;
 }
 
 bool sdl_window_c::from_this_window(uint32_t window_id) const

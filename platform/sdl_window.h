@@ -51,7 +51,7 @@ public:
     // The destroy message: clears the fatal window, destroys what the client built, puts the desktop's
     // display mode back and posts the quit message with code 0. Nothing once the window is gone.
     void destroy();
-    int destroy_and_drain() override;
+    void destroy_and_drain() override;
 
     window_rect_s window_rect() const override;
     int32_t screen_width() const override;

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -88,11 +89,20 @@ void gl_setup_c::delete_context()
     context = nullptr;
 }
 
+std::string gl_error_text(unsigned code)
+{
+    if (const auto* text = reinterpret_cast<const char*>(gluErrorString(code)))
+        return text;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "OpenGL error 0x%04X!", code);
+    return hex;
+}
+
 void gl_setup_c::check_error() const
 {
     const GLenum code = glGetError();
     if (code != GL_NO_ERROR)
-        fatal("Z3N_GL", "OpenGL", reinterpret_cast<const char*>(gluErrorString(code)));
+        fatal("Z3N_GL", "OpenGL", gl_error_text(code).c_str());
 }
 
 void gl_setup_c::init_gl(bool use_extensions)

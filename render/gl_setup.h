@@ -8,6 +8,10 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+
+// The text a fatal report gives for a GL error code: GLU's words, or the code in hex where GLU has none.
+std::string gl_error_text(unsigned code);
 
 class gl_setup_c : public gl_state_cache_c {
 public:

@@ -31,7 +31,9 @@ size_t texture_memory_size(int32_t width, int32_t height, int32_t bits, bool mip
 {
     size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (mipmapped) {
-        // Each level halves both sides, a side stopping at 1, until the 1 × 1 level.
+        // Each level halves both sides, a side stopping at 1, until the 1 × 1 level: the chain GL keeps
+        // for a mip-mapped texture. A count that ends once the shorter side would fall below 1 leaves
+        // out the last levels of a texture that is not square.
         for (int32_t w = width, h = height; w > 1 || h > 1;) {
             w = w > 1 ? w / 2 : 1;
             h = h > 1 ? h / 2 : 1;
@@ -109,7 +111,7 @@ std::unique_ptr<texture_c> gl_renderer_c::create_texture(const char* key, const 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Any other error of the upload is reported here, since reading it has cleared it.
     if (error != GL_NO_ERROR && !refused)
-        fatal("Z3N_GL", "OpenGL", reinterpret_cast<const char*>(gluErrorString(error)));
+        fatal("Z3N_GL", "OpenGL", gl_error_text(error).c_str());
 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

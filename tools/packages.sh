@@ -26,13 +26,15 @@ ensure_packages() {
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
 #   libassimp-dev      kesto-convert and the benchmarks read models through the Open Asset Import Library
 #   assimp-utils       `assimp info`, the independent reference for the converter tests' counts and boxes
+#   ccache             the build's compiler cache (CMake uses it when installed): a second configuration
+#                      or checkout compiles only what differs
 #   scdoc              writes the manual pages from their sources in docs/man/
 #   dpkg-dev           dpkg-shlibdeps, which computes the Debian package's dependencies for CPack
 #   lintian            checks the Debian package (package.sh and the package test)
 #   desktop-file-utils desktop-file-validate, the package test's check of the desktop entry
 #   bash-completion    the completion test drives the programs' completion through it
 KESTO_BUILD_PACKAGES=(
-    cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+    cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     zlib1g-dev libpng-dev libjpeg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation
     libgl-dev libglu1-mesa-dev libegl1 libgl1-mesa-dri libgtk-3-dev

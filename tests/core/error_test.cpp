@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -145,13 +146,14 @@ TEST(fatal_report, player_handler_exits_with_255_without_a_fatal_window)
                 "\n\\*\\*\\* SCRIPT Error \\[AddObject\\]: Invalid number of parameters!\n");
 }
 
-TEST(fatal_report, player_handler_tears_the_window_down_and_exits_with_its_quit_code)
+TEST(fatal_report, player_handler_tears_the_window_down_and_exits_with_255)
 {
     struct window_c : fatal_window_i {
-        int destroy_and_drain() override
+        void destroy_and_drain() override
         {
             // By now the window is no longer the fatal window: a report during teardown exits at once.
-            return set_fatal_window(nullptr) == nullptr ? 0 : 7;
+            if (set_fatal_window(nullptr) != nullptr)
+                std::exit(7);
         }
     };
     EXPECT_EXIT(
@@ -160,7 +162,17 @@ TEST(fatal_report, player_handler_tears_the_window_down_and_exits_with_its_quit_
             set_fatal_window(&window);
             fatal("DEMO", "x.dem", "Unknown command!");
         },
-        testing::ExitedWithCode(0), "\\*\\*\\* DEMO Error \\[x.dem\\]: Unknown command!");
+        testing::ExitedWithCode(255), "\\*\\*\\* DEMO Error \\[x.dem\\]: Unknown command!");
+}
+
+// A report without a message (a library's text for an error it does not know is none) still fails
+// the process and says so.
+TEST(fatal_report, one_without_a_message_is_shown_all_the_same)
+{
+    EXPECT_EQ(catch_fatal([] { fatal("Z3N_GL", "OpenGL", nullptr); }).message, "Unknown error!");
+    EXPECT_EQ(catch_fatal([] { fatal(""); }).message, "Unknown error!");
+    EXPECT_EXIT(fatal("Z3N_GL", "OpenGL", nullptr), testing::ExitedWithCode(255),
+                "\n\\*\\*\\* Z3N_GL Error \\[OpenGL\\]: Unknown error!\n");
 }
 
 TEST(out_of_memory, a_context_names_failed_allocations_and_restores_the_handler)

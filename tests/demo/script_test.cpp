@@ -90,6 +90,16 @@ TEST(script_reader, counts_positional_and_named_tokens)
     EXPECT_STREQ(s->find("name"), "a=b");
     // A token that begins with '=' has no usable name and is no positional word either.
     EXPECT_EQ(s->find(""), nullptr);
+
+    // The command's name holds position 0 even with an '=' in it, so the words after it keep theirs.
+    memory_script_c odd("A=B first SIZE=2 second");
+    ASSERT_STREQ(odd->read_command(), "A=B");
+    EXPECT_EQ(odd->positional_count, 3u);
+    EXPECT_STREQ(odd->find(0), "A=B");
+    EXPECT_STREQ(odd->find(1), "first");
+    EXPECT_STREQ(odd->find(2), "second");
+    EXPECT_EQ(odd->find("A"), nullptr);
+    EXPECT_EQ(odd->get_int("SIZE", 7), 2);
 }
 
 TEST(script_reader, named_lookups_ignore_case_and_the_first_spelling_wins)
@@ -124,6 +134,8 @@ TEST(script_reader, converts_numbers_leniently)
         {" \v 42", 42, 42.0f},      {".5", 0, 0.5f},            {"1e", 1, 1.0f},
         {"4294967297", 1, 4294967297.0f}, {"-1e400", -1, -INFINITY}, {"1e-400", 1, 0.0f},
         {"inf", 0, 0.0f},           {"2.5e+2x", 2, 250.0f},
+        // Beyond single precision but within double: the infinity of the sign.
+        {"1e39", 1, INFINITY},      {"-3.5e38", -3, -INFINITY}, {"3.4028234e38", 3, 3.4028234e38f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text_to_int(c.text), c.as_int) << c.text;
@@ -151,6 +163,11 @@ TEST(script_reader, vectors_keep_what_the_text_does_not_give)
 
     const vec4_t v = s->get_vec4("V", vec4_t{});
     EXPECT_EQ(v, (vec4_t{1, 2, 3, 4}));
+    memory_script_c huge("X C={1e39 -1e39 0}");
+    huge->read_command();
+    const color_c beyond = huge->get_color("C", color_c{});
+    EXPECT_EQ(beyond.r, INFINITY);
+    EXPECT_EQ(beyond.g, -INFINITY);
     EXPECT_EQ(s->get_vec3("MISSING", nullptr, vec3_c{1, 2, 3}).z, 3.0f);
 }
 

@@ -199,6 +199,13 @@ TEST_F(qar_test, damaged_compressed_members_are_invalid)
              put32(s, 16 + 8, get32(s, 16 + 8) + 4);
              return s;
          }()},
+        {"stream cut before its checksum, the totals still matching",
+         [&] {
+             std::string s = good.substr(0, good.size() - 4);
+             put32(s, 4, uint32_t(s.size()));
+             put32(s, 16 + 8, get32(s, 16 + 8) - 4);
+             return s;
+         }()},
         {"corrupt deflate data",
          [&] {
              std::string s = good;

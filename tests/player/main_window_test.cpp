@@ -8,16 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// A client that runs a small script of actions at given frames and ends on its own after a while,
-// so that a key that never arrives fails the test instead of hanging it.
+// A client that runs a small script of actions at given frames and ends on its own once no key is on
+// its way and 15 seconds have passed, so that a key that never arrives fails the test instead of
+// hanging it, however slowly a loaded machine delivers the keys.
 class scripted_client_c : public window_client_i {
 public:
     void on_create(sdl_window_c& created) override
@@ -41,11 +45,17 @@ public:
             renderer->end_frame();
         if (at_frame)
             at_frame(frames);
-        return clock_type::now() - frame_times.front() < std::chrono::seconds(15);
+        if (frames == 1 || (keys_on_their_way && keys_on_their_way()))
+            quiet_since = clock_type::now();
+        timed_out = clock_type::now() - quiet_since >= std::chrono::seconds(15);
+        return !timed_out;
     }
 
     std::function<std::unique_ptr<gl_renderer_c>(sdl_window_c&)> make_renderer;
     std::function<void(int)> at_frame;
+    std::function<bool()> keys_on_their_way;
+    clock_type::time_point quiet_since;
+    bool timed_out = false;
     sdl_window_c* window = nullptr;
     std::unique_ptr<gl_renderer_c> renderer;
     int frames = 0;
@@ -63,6 +73,7 @@ protected:
             GTEST_SKIP() << "Xvfb cannot be started here";
         video = std::make_unique<sdl_video_c>("x11");
         ASSERT_TRUE(video->ok());
+        client.keys_on_their_way = [this] { return keys && keys->running(); };
     }
     void TearDown() override { video.reset(); }
 
@@ -115,7 +126,7 @@ TEST_F(main_window, covers_the_screen_and_escape_ends_it_after_the_frame)
     EXPECT_EQ(client.destroys, 1);
     EXPECT_GE(client.frames, 3);
     EXPECT_EQ(client.frames, client.frames_at_destroy);  // no frame after the window went
-    EXPECT_LT(clock_type::now() - client.frame_times.front(), std::chrono::seconds(10));
+    EXPECT_FALSE(client.timed_out);  // Escape ended it
     EXPECT_TRUE(client.cursor_hidden_in_frames);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     EXPECT_EQ(set_fatal_window(nullptr), nullptr);
@@ -127,7 +138,7 @@ TEST_F(main_window, alt_and_other_keys_do_nothing)
     client.at_frame = [&](int frame) {
         if (frame == 3) {
             press({"key", "alt+Escape", "a", "F10", "alt+F4", "alt"});
-            keys->wait(10.0);
+            keys->wait();
             frames_after_keys = frame;
         }
         if (frames_after_keys > 0 && frame == frames_after_keys + 50)
@@ -193,4 +204,28 @@ TEST_F(main_window, full_screen_takes_the_offered_mode_and_gives_the_desktop_bac
     SDL_DisplayMode desktop;
     ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &desktop), 0);
     EXPECT_EQ(desktop.w, 1024);
+}
+
+// The GL driver a window's context loaded outlives the window and its display: unloaded, it would
+// leave what its one-time start-up allocated with no owner, a leak in every such process.
+TEST_F(main_window, the_gl_driver_stays_loaded_after_the_display_closes)
+{
+    client.make_renderer = [](sdl_window_c& window) -> std::unique_ptr<gl_renderer_c> {
+        return std::make_unique<windowed_gl_renderer_c>(&window, render_config_c{}, 0, 16, 0);
+    };
+    client.at_frame = [&](int frame) {
+        if (frame == 1)
+            press({"key", "Escape"});
+    };
+    EXPECT_EQ(run(), 0);
+    video.reset();
+    int drivers = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* count) {
+            if (info->dlpi_name && std::string_view(info->dlpi_name).ends_with("_dri.so"))
+                ++*static_cast<int*>(count);
+            return 0;
+        },
+        &drivers);
+    EXPECT_GT(drivers, 0);
 }

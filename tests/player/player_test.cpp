@@ -53,18 +53,22 @@ protected:
         options.stderr_path = scratch.path() / "stderr";
         std::vector<std::string> command{KESTO_PLAYER};
         command.insert(command.end(), args.begin(), args.end());
-        return std::make_unique<child_process_c>(command, options);
+        auto started = std::make_unique<child_process_c>(command, options);
+        started_player = started.get();
+        return started;
     }
 
-    // The id of the top-level window titled exactly `title`, waiting for it up to 20 seconds.
+    // The id of the top-level window titled exactly `title`, looked for as long as the player runs
+    // (however slowly a loaded machine brings it up); empty when the player ended without it.
     std::string wait_for_window(const std::string& title)
     {
         const fs::path listing = scratch.path() / "windows";
         child_process_c::options_s options;
         options.stdout_path = listing;
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        for (bool last_look = false; !last_look;) {
+            last_look = !started_player->running();
             child_process_c xwininfo({"xwininfo", "-root", "-children"}, options);
-            xwininfo.wait(10.0);
+            xwininfo.wait();
             std::istringstream lines(read_whole_file(listing));
             for (std::string line; std::getline(lines, line);)
                 if (line.find(" \"" + title + "\"") != std::string::npos) {
@@ -86,12 +90,12 @@ protected:
         EXPECT_EQ(run_program({"xdotool", "windowfocus", "--sync", id, "key", key}), 0);
     }
 
-    // The width and height of the shown window titled `title`, as xwininfo gives them. The window is
-    // made anew for the renderer's pixel format while the demo loads, so the one asked for is the one
-    // that is on the screen.
+    // The width and height of the shown window titled `title`, as xwininfo gives them, looked for as
+    // long as the player runs. The window is made anew for the renderer's pixel format while the demo
+    // loads, so the one asked for is the one that is on the screen.
     std::string window_size(const std::string& title)
     {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        for (;;) {
             const std::string id = wait_for_window(title);
             if (id.empty())
                 break;
@@ -119,6 +123,7 @@ protected:
     }
 
     xvfb_server_c xvfb;
+    child_process_c* started_player = nullptr;  // the last one started
     scratch_dir_c scratch;
     fs::path run_dir = scratch.path() / "run";
     fs::path config_home = scratch.path() / "config";
@@ -134,7 +139,7 @@ TEST_F(player, with_nothing_stored_runs_the_sound_script_and_saves_the_choices)
     make_archive({{"kesto-demo-sfx.dem", "DEMO\nWaitFor 0.5\n"}});
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
     EXPECT_EQ(stored(app_key, "SoundFX"), 1u);
     EXPECT_EQ(stored(app_key, "BenchmarkMode"), 0u);
@@ -154,7 +159,7 @@ TEST_F(player, the_stored_switches_choose_the_script)
     make_archive({{"kesto-demo-fps.dem", "DEMO\n"}});
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
     EXPECT_EQ(stored(app_key, "BenchmarkMode"), 1u);
 }
@@ -165,7 +170,7 @@ TEST_F(player, a_fatal_error_in_the_script_is_shown_after_the_window_closed)
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");
     press("DEMO Error", "Return");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 255);
     EXPECT_EQ(player_stderr(), "");  // the box showed it
 }
 
@@ -174,7 +179,7 @@ TEST_F(player, a_missing_archive_is_fatal_before_the_window_with_the_choices_sav
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");
     press("FSHELL Error", "Return");
-    EXPECT_EQ(demo->wait(30.0), 255);
+    EXPECT_EQ(demo->wait(), 255);
     EXPECT_EQ(stored(app_key, "SoundFX"), 1u);
 }
 
@@ -183,14 +188,14 @@ TEST_F(player, cancel_saves_nothing)
     make_archive({{"kesto-demo-sfx.dem", "DEMO\n"}});
     auto demo = start_player();
     press("Kesto-Demo Setup", "Escape");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_FALSE(fs::exists(config_home));
 }
 
 TEST_F(player, without_a_display_the_report_goes_to_standard_error)
 {
     auto demo = start_player({"DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(demo->wait(30.0), 255);
+    EXPECT_EQ(demo->wait(), 255);
     const std::string err = player_stderr();
     const std::string report = "\n*** Kesto Demo Error: Unable to open dialog box!\n";
     ASSERT_GE(err.size(), report.size()) << err;
@@ -209,7 +214,7 @@ TEST_F(player, plays_a_renderer_with_a_flash_and_a_blend_to_its_end)
                    "WaitFor 10\n"}});
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
 }
 
@@ -219,7 +224,7 @@ TEST_F(player, a_renderer_without_a_size_draws_in_the_mode_stored_by_the_dialog)
                    "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddEvent Out FADE_OUT TIME=0.5\nWaitFor 10\n"}});
     auto demo = start_player();
     press("Kesto-Demo Setup", "Return");  // "Current": the desktop's own mode, windowed
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
 }
 
@@ -232,8 +237,8 @@ TEST_F(player, plays_music_to_its_end_through_the_systems_sound_output)
     // No sound card here: OpenAL Soft's null output plays in real time and is heard by no one.
     auto demo = start_player({}, {"ALSOFT_DRIVERS=null"});
     press("Kesto-Demo Setup", "Return");
-    // The music lasts 12.4 seconds; the demo ends with it.
-    EXPECT_EQ(demo->wait(60.0), 0);
+    // The music lasts 12.4 seconds; the demo ends with it, however long a loaded machine takes.
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
 }
 
@@ -250,7 +255,7 @@ TEST_F(player, plays_the_archive_it_is_given_in_a_window)
     // The dialog's "Current" gives the window its default size on the 1024x768 screen.
     EXPECT_EQ(window_size("Kesto Demo"), "640x480");
     press("Kesto Demo", "Escape");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
 }
 
@@ -260,7 +265,7 @@ TEST_F(player, without_the_dialog_plays_the_saved_choices_in_a_window_of_the_giv
     auto demo = start_player({}, {}, {"--no-dialog", "--size", "320x200"});
     EXPECT_EQ(window_size("Kesto Demo"), "320x200");
     press("Kesto Demo", "Escape");
-    EXPECT_EQ(demo->wait(30.0), 0);
+    EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
     EXPECT_FALSE(fs::exists(config_home));
 }

@@ -310,3 +310,10 @@ TEST_F(offscreen_gl, a_pending_gl_error_is_fatal_with_its_text)
     glEnable(0xffff);
     EXPECT_FATAL(renderer.check_error(), "Z3N_GL", "OpenGL", "invalid enumerant");
 }
+
+// GLU names only the errors it knows; a report never goes without a text.
+TEST(gl_error_text, is_the_code_in_hex_where_glu_has_no_words)
+{
+    EXPECT_EQ(gl_error_text(GL_OUT_OF_MEMORY), "out of memory");
+    EXPECT_EQ(gl_error_text(0x1234), "OpenGL error 0x1234!");
+}

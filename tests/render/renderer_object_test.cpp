@@ -7,13 +7,33 @@
 #include "tests/support/demo_test_types.h"
 #include "tests/support/test_support.h"
 
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_counter_object}};
+
+// The window's own font, writing down every text it is asked to draw.
+class recording_font_c : public text_font_i {
+public:
+    recording_font_c(std::unique_ptr<text_font_i> font_, std::vector<std::string>& texts_)
+        : font(std::move(font_)), texts(texts_)
+    {
+    }
+    bool render(const char* text, text_bitmap_s& out) override
+    {
+        texts.emplace_back(text);
+        return font->render(text, out);
+    }
+
+private:
+    std::unique_ptr<text_font_i> font;
+    std::vector<std::string>& texts;
+};
 
 // An offscreen window that can be without fonts.
 class test_window_c : public offscreen_window_c {
@@ -23,12 +43,14 @@ public:
     {
         ++fonts_asked;
         asked_height = pixel_height;
-        return fonts ? offscreen_window_c::create_font(pattern, pixel_height) : nullptr;
+        std::unique_ptr<text_font_i> font = fonts ? offscreen_window_c::create_font(pattern, pixel_height) : nullptr;
+        return font ? std::make_unique<recording_font_c>(std::move(font), texts) : nullptr;
     }
 
     bool fonts = true;
     int fonts_asked = 0;
     int32_t asked_height = 0;
+    std::vector<std::string> texts;  // what the fonts drew, in order
 };
 
 class renderer_object : public offscreen_video_test {
@@ -206,6 +228,9 @@ TEST_F(renderer_object, the_counter_draws_nothing_in_its_first_frame_and_its_tex
     EXPECT_EQ(brightest(), 0xDD);
     EXPECT_EQ(counter.rate_count, 1.0f);
     EXPECT_EQ(counter.rate_sum, 2.0f);
+    // This frame's rate, then the mean over the frames since counting began.
+    EXPECT_FALSE(frame_at(1.75));
+    EXPECT_EQ(window.texts, (std::vector<std::string>{"FPS 2.00 [2.00]", "FPS 4.00 [3.00]"}));
 
     // The state cache still says what GL has.
     gl_renderer_c& gl = renderer();

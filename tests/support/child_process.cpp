@@ -113,6 +113,18 @@ int child_process_c::wait(double seconds)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return exit_code();
+}
+
+int child_process_c::wait()
+{
+    if (running())
+        waitpid(pid, &status, 0);
+    return exit_code();
+}
+
+int child_process_c::exit_code() const
+{
     if (status == -1)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -151,9 +163,10 @@ xvfb_server_c::xvfb_server_c(const char* screen)
         options);
     close(fds[1]);
     std::string number;
+    // Waited for as long as it takes a loaded machine: a server that fails closes the pipe as it ends.
     pollfd wanted{fds[0], POLLIN, 0};
     char c;
-    while (server->started() && poll(&wanted, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    while (server->started() && poll(&wanted, 1, -1) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
     if (number.empty())

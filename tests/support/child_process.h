@@ -34,6 +34,9 @@ public:
     // Waits at most `seconds`: the exit code, 128 + the signal that ended it, or -1 when it had to be
     // killed for taking too long.
     int wait(double seconds);
+    // Waits for the program to end however long a loaded machine makes it take (the test run's own
+    // time limit ends one that hangs): the exit code, or 128 + the signal that ended it.
+    int wait();
     // Sends `signal` to the program, or to its whole process group when it leads one (as Ctrl-C on a
     // terminal reaches every process of the job).
     void send(int signal);
@@ -41,6 +44,8 @@ public:
     int terminate(double seconds);
 
 private:
+    int exit_code() const;
+
     pid_t pid = -1;
     int status = -1;
     bool group = false;

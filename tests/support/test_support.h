@@ -68,6 +68,15 @@ constexpr const char* shared_test_data_absent = "shared test data absent";
     if (!have_shared_test_data())                                                                                      \
     GTEST_SKIP() << shared_test_data_absent
 
+// The sanitized build runs every test but the few whole-show runs it would take minutes over; those
+// skip there with this text and run in the normal build.
+#ifdef KESTO_SANITIZED
+constexpr bool sanitized_build = true;
+#else
+constexpr bool sanitized_build = false;
+#endif
+constexpr const char* left_to_the_normal_build = "too slow under the sanitizers: run in the normal build";
+
 std::string read_whole_file(const std::filesystem::path& path);
 
 // What a shell command writes to standard output, and its exit status (-1 when it cannot run).

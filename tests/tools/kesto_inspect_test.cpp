@@ -328,6 +328,8 @@ TEST(kesto_inspect_check, a_name_in_another_case_works_from_the_archive_but_is_w
 
 TEST(kesto_inspect_check, the_shipped_show_checks_clean)
 {
+    if (sanitized_build)
+        GTEST_SKIP() << left_to_the_normal_build;
     scratch_dir_c scratch;
     const std::string show = "'" + std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar'";
     for (const char* script : {"kesto-demo.dem", "kesto-demo-fps.dem", "kesto-demo-sfx.dem", "kesto-demo-sfx-fps.dem"}) {

@@ -238,7 +238,7 @@ TEST_F(qar_tool_test, damaged_archives_and_bad_usage_end_with_their_codes)
     scratch.write("damaged.qar", bytes);
     const run_s verified = qar({"verify", at("damaged.qar")});
     EXPECT_EQ(verified.exit_code, 1);
-    EXPECT_EQ(verified.err, "\n*** QAR Error [" + at("damaged.qar") + "]: Invalid archive!\n");
+    EXPECT_EQ(verified.err, "\n*** QAR Error [member]: Invalid archive!\n");  // the damaged member named
 
     scratch.write("text.qar", "this is not an archive at all");
     EXPECT_EQ(qar({"list", at("text.qar")}).err, "\n*** QAR Error [" + at("text.qar") + "]: Not a QAR file!\n");

@@ -105,7 +105,7 @@ void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_e
     for (int result = Z_OK; result != Z_STREAM_END;) {
         if (stream.avail_in == 0) {
             if (remaining == 0)
-                fatal("QAR", archive_name, "Invalid archive!");
+                fatal("QAR", member.name, "Invalid archive!");
             stream.avail_in = read_packed();
             stream.next_in = packed.data();
         }
@@ -117,13 +117,13 @@ void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_e
         const bool stuck = result == Z_BUF_ERROR && stream.avail_in > 0;
         if ((result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) || stuck ||
             stream.total_out > member.size)
-            fatal("QAR", archive_name, "Invalid archive!");
+            fatal("QAR", member.name, "Invalid archive!");
         const size_t produced = out.size() - stream.avail_out;
         if (produced > 0)
             take(out.data(), produced);
     }
     if (stream.total_in != member.packed_size || stream.total_out != member.size)
-        fatal("QAR", archive_name, "Invalid archive!");
+        fatal("QAR", member.name, "Invalid archive!");
 }
 
 std::string printable_member_name(const char* name)

@@ -25,7 +25,8 @@ std::vector<qar_entry_s> reachable_entries(const qar_c& archive);
 // The member's bytes handed to `take` front to back, in pieces of at most qar_chunk_size: the
 // engine's reader is asked the size first (so that what it refuses is refused here too), then the
 // bytes are read from the archive file and inflated a piece at a time, so that no member, however
-// large, is ever held whole. The stream must end exactly at the member's packed and unpacked sizes.
+// large, is ever held whole. The stream must end exactly at the member's packed and unpacked sizes;
+// a member that does not is reported "Invalid archive!" under its own name.
 void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_entry_s& member,
                            const std::function<void(const unsigned char*, size_t)>& take);
 
