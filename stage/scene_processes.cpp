@@ -2,6 +2,7 @@
 
 #include "assets/grid.h"
 #include "core/string.h"
+#include "core/table_words.h"
 #include "demo/getcommand.h"
 #include "scene/pixel_map.h"
 #include "scene/scene.h"
@@ -134,6 +135,8 @@ const struct {
 };
 
 } // namespace
+
+std::vector<const char*> process_kind_words() { return table_words(kinds); }
 
 std::unique_ptr<process_c> make_process(const char* name, const char* kind, const getcommand_c& params,
                                         renderer_c& renderer, scene_c& scene)
