@@ -190,7 +190,7 @@ TEST_F(emitter_drawing, flare_particles_shrink_as_they_fade)
     glow.color = 0xFFFFFF;
     glow.ring_size = 0.0f;
     auto spark = std::make_unique<flare_c>("Spark");
-    spark->map = renderer->flare_texture(glow, 64);
+    spark->map = renderer->flare_texture(glow, 64, "spark.flr");
     emitter_c sparks("Sparks");
     still_explosion(sparks, emitter_fading, 0.0f);
     sparks.set_particles(1, std::move(spark));
