@@ -159,7 +159,7 @@ TEST_F(scene_processes, a_pixel_map_names_its_picture_from_the_scene_script_fold
     // The first frame reads it from the root, long after the script is closed.
     renderer.set_screen_size(64, 48);
     camera_c camera;
-    map.apply(renderer, *scene, camera, 0.0f);
+    map.advance(renderer, *scene, camera, 0.0f);
     EXPECT_EQ(map.tile_count, 2);
 
     // One that is missing is reported as the script names it, not on the first frame.
