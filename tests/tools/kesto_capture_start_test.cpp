@@ -227,6 +227,11 @@ TEST_F(kesto_capture_start, a_capture_of_sound_alone_keeps_its_memory_however_lo
         getrusage(RUSAGE_CHILDREN, &usage);
         return usage.ru_maxrss;
     };
+#ifdef KESTO_SANITIZED
+    // The address sanitizer holds freed blocks back (up to 256 MB), so a longer run would look larger.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=1").c_str(), 1);
+#endif
     const auto sound_alone = [&](const char* seconds) {
         return run({KESTO_CAPTURE, "--size", "320x240", "--fps", "30", "--seconds", seconds, "--wav", "still.wav",
                     "show", "still.dem"});
