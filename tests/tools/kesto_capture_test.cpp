@@ -5,6 +5,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/heavy_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -356,14 +357,7 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
 // it and their sound finished.
 TEST_F(kesto_capture, sigterm_inside_a_long_load_ends_it_with_the_files_finished)
 {
-    std::string heavy = "SCENE\n";
-    for (int i = 0; i < 8; ++i) {
-        const std::string flare = "f" + std::to_string(i) + ".flr";
-        heavy += "LoadObject F" + std::to_string(i) + " " + flare + "\n";
-        scratch.write("show/" + flare, "FLARE\nMapSize 2048\nColor {0." + std::to_string(i) +
-                                           " 1 1}\nPrimaryRays 1024\nSecondaryRays 1024\nRandomStreaks 1024\n");
-    }
-    scratch.write("show/heavy.scn", heavy);
+    write_heavy_scene(scratch);
     scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=22050\nAddObject R GL_RENDERER\n"
                                    "R.AddEvent Keep FADE_IN TIME=1e9\nWaitFor 0.5\nR.AddObject Heavy SCENE heavy.scn\n"
                                    "WaitFor 100\n");

@@ -2,6 +2,7 @@
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/heavy_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -148,14 +149,7 @@ long cpu_ticks_of(int process)
 TEST(kesto_inspect_dump, sigint_and_sigterm_end_it_with_their_exit_codes)
 {
     scratch_dir_c scratch;
-    std::string heavy = "SCENE\n";
-    for (int i = 0; i < 8; ++i) {
-        const std::string flare = "f" + std::to_string(i) + ".flr";
-        heavy += "LoadObject F" + std::to_string(i) + " " + flare + "\n";
-        scratch.write("show/" + flare, "FLARE\nMapSize 2048\nColor {0." + std::to_string(i) +
-                                           " 1 1}\nPrimaryRays 1024\nSecondaryRays 1024\nRandomStreaks 1024\n");
-    }
-    scratch.write("show/heavy.scn", heavy);
+    write_heavy_scene(scratch);
     scratch.write("show/wait.dem", "DEMO\nAddObject R GL_RENDERER\nR.AddObject Heavy SCENE heavy.scn\n");
     const long second = sysconf(_SC_CLK_TCK);
     for (const int signal : {SIGINT, SIGTERM}) {
