@@ -1,16 +1,18 @@
 // show-script: writes the show's demo script from its source, with the times of the show's beats, and
-// the camera cuts that move through each section's scene.
+// the keyed shots that move through each section's scene.
 //
 // In the source, "{bar N}" and "{beat N}" (N may have a fraction) become seconds from the show's start;
 // "{beats N}" a length of N beats in seconds. A line ";@flashes NAME FIRST_BAR BARS EVERY REST" becomes one
 // renderer FLASH every EVERY beats over those bars, each peaking on its beat (DELAY counted from the
-// last WaitFor), named NAME and a number, with REST as its other parameters. A line ";@cuts SECTION"
-// becomes the section's camera cuts: every cut a scene script of its own (written to the output folder)
-// that includes the section's scene and places the camera and the moving items, shown by a SCENE object
-// that replaces the one before and plays from the section's time, so processes and particles run on.
-// A line ";@animated SECTION FILE" writes the section's LightWave scene (SECTION.lws, keyed from the same
-// paths) and shows FILE, a scene that includes it, for the whole section in place of cuts; ";@play
-// SECTION OBJECT" does the same with a SCENE object the script made earlier.
+// last WaitFor), named NAME and a number, with REST as its other parameters. A line ";@shots SECTION"
+// becomes the section's shots: each a LightWave scene in which the camera and the moving objects are
+// keyed six times a second, and a scene script (both written to the output folder) that includes it
+// with the section's scene; a SCENE object shows it from the shot's first beat, in place of the one
+// before, playing from the section's time so that processes and particles run on. A section has a few
+// shots at most, so the picture cuts only where a shot changes.
+// A line ";@animated SECTION FILE" writes the section's LightWave scene (SECTION.lws, keyed once a beat)
+// and shows FILE, a scene that includes it, for the whole section; ";@play SECTION OBJECT" does the
+// same with a SCENE object the script made earlier.
 //
 // Usage: show-script SOURCE.dem OUTPUT.dem SCENE_DIR
 #include "tools/show-beats/show_beats.h"
@@ -28,8 +30,6 @@
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-// Cuts per beat: enough that a moving camera reads as motion.
-constexpr int cuts_per_beat = 2;
 
 const show_beats::section_s* find_section(const std::string& name)
 {
@@ -46,71 +46,154 @@ std::string number(double v)
     return text;
 }
 
-std::string vec(double x, double y, double z) { return "{" + number(x) + " " + number(y) + " " + number(z) + "}"; }
+// Where a keyed item stands at one moment: position, heading, pitch and bank in degrees, scale.
+struct pose_s {
+    double x = 0, y = 0, z = 0, h = 0, p = 0, b = 0, sx = 1, sy = 1, sz = 1;
+};
 
-// What one cut's scene script says after including the section's scene: u runs 0..1 over the section,
-// t is seconds into it.
-using shot_f = std::function<std::string(double u, double t)>;
-
-std::string orbit_camera(double angle, double radius, double height, const char* target)
+std::string channels(const pose_s& pose)
 {
-    return "AddCamera Cam\nCameraPosition Cam " + vec(radius * std::sin(angle), height, -radius * std::cos(angle)) +
-           "\nCameraTarget Cam " + target + "\n";
+    return number(pose.x) + " " + number(pose.y) + " " + number(pose.z) + " " + number(pose.h) + " " +
+           number(pose.p) + " " + number(pose.b) + " " + number(pose.sx) + " " + number(pose.sy) + " " +
+           number(pose.sz);
 }
 
-std::string shot_night(double u, double t)
+std::string channels(double x, double y, double z, double h, double p, double b)
 {
-    return orbit_camera(0.6 * u - 0.3, 11 - 5 * u, 1.5 - 1.2 * u, "Crystal") +
-           "ObjectRotation Crystal " + vec(t * 25, 0, 0) + "\n";
+    return channels(pose_s{x, y, z, h, p, b});
 }
+
+// A camera on a circle about the y axis, looking at what the shot targets.
+pose_s orbit(double angle, double radius, double height)
+{
+    return {radius * std::sin(angle), height, -radius * std::cos(angle)};
+}
+
+// One moment of a shot: the camera and every moving object of the section, in the rig's order.
+struct shot_pose_s {
+    pose_s camera;
+    std::vector<pose_s> objects;
+};
+
+// A shot's motion over the section: shot is its number, u runs 0..1 over the section, t is seconds
+// into it.
+using shot_f = std::function<shot_pose_s(int shot, double u, double t)>;
+
+struct rig_object_s {
+    const char* item;  // the LightWave scene's line that makes it: "LoadObject FILE" or "AddNullObject NAME"
+    int parent = 0;    // 1-based among the rig's objects, 0 for none
+};
+
+// A section whose camera and moving objects are keyed: every shot is a LightWave scene of its own, and
+// the section's scene script adds what stands still (lights, processes, fog, still objects).
+struct rig_s {
+    const char* section;
+    const char* scene;
+    std::vector<rig_object_s> objects;
+    int target;                   // the object the camera looks at (1-based); 0 keys its rotation instead
+    std::vector<double> shots;    // the beat each shot starts on, the first at 0
+    shot_f pose;
+};
 
 double valley_height(double x, double z)
 {
     return 0.9 * std::sin(0.35 * x) * std::cos(0.27 * z) + 0.35 * std::sin(1.1 * x + 0.7 * z) + 0.06 * x * x;
 }
 
-std::string shot_valley(double u, double t)
+shot_pose_s night(int, double u, double t)
 {
-    // Fly up the valley floor; the ship keeps ahead and sways.
+    return {orbit(0.6 * u - 0.3, 11 - 5 * u, 1.5 - 1.2 * u), {{0, 0, 0, t * 25}}};
+}
+
+shot_pose_s valley(int, double u, double t)
+{
+    // Fly up the valley floor; the ship keeps ahead and sways, its exhaust behind it.
     const double z = -10 + 17 * u;
     const double x = 1.2 * std::sin(2 * pi * u);
     const double sx = 1.2 * std::sin(2 * pi * u + 0.5) + 0.6 * std::sin(t * 1.7);
     const double sz = z + 3.2;
     const double sy = valley_height(sx, sz) + 1.3 + 0.2 * std::sin(t * 2.3);
-    return "AddCamera Cam\nCameraPosition Cam " + vec(x, valley_height(x, z) + 1.9, z) +
-           "\nCameraTarget Cam Ship\nObjectPosition Ship " + vec(sx, sy, sz) + "\nObjectRotation Ship " +
-           vec(20 * std::cos(2 * pi * u + 0.5), 0, -25 * std::sin(t * 1.7)) + "\n";
+    return {{x, valley_height(x, z) + 1.9, z},
+            {{sx, sy, sz, 20 * std::cos(2 * pi * u + 0.5), 0, -25 * std::sin(t * 1.7), 0.35, 0.35, 0.35},
+             {0, 0, -1, 180}}};
 }
 
-std::string shot_tunnel(double u, double t)
+shot_pose_s tunnel(int, double u, double t)
 {
     // Straight through the rings, banking; the rings turn against each other.
-    const double z = -8 + 34 * u;
-    std::string s = "AddCamera Cam\nCameraPosition Cam " + vec(0.8 * std::sin(t * 0.8), 0.6 * std::cos(t * 0.6), z) +
-                    "\nCameraRotation Cam " + vec(8 * std::sin(t * 0.5), 0, 30 * std::sin(t * 0.4)) + "\n";
-    for (int i = 1; i <= 8; ++i)
-        s += "ObjectRotation Ring" + std::to_string(i) + " " + vec(0, 0, (i % 2 ? 1 : -1) * t * 30) + "\n";
-    return s;
+    shot_pose_s pose{{0.8 * std::sin(t * 0.8), 0.6 * std::cos(t * 0.6), -8 + 34 * u, 8 * std::sin(t * 0.5), 0,
+                      30 * std::sin(t * 0.4)},
+                     {}};
+    for (int i = 0; i < 8; ++i)
+        pose.objects.push_back({0, 0, 5.0 * i, 0, 0, (i % 2 ? -1 : 1) * t * 30});
+    return pose;
 }
 
-std::string shot_storm(double u, double t)
+// The storm, the finale and the end look at a point between the knot and what stands above it, so
+// both stay in frame.
+shot_pose_s storm(int shot, double, double t)
 {
-    // Four positions that jump with the beat, each turning about the centre.
-    const int beat = static_cast<int>(t / show_beats::beat_seconds);
-    const double a = beat * 1.9 + u * 2;
-    return orbit_camera(a, 9 + 3 * std::sin(beat * 0.7), 4 * std::sin(beat * 1.3), "Knot") + "ObjectRotation Knot " +
-           vec(t * 60, t * 40, 0) + "\nObjectRotation Crystal " + vec(-t * 90, 0, 0) + "\n";
+    // Each shot circles the centre from its own side, distance and height.
+    return {orbit(shot * 1.9 + t * 0.3, 11 + 2 * std::sin(shot * 0.7), 1.5 + 3 * std::sin(shot * 1.3 + 0.4)),
+            {{0, 1.6, 0}, {0, 0, 0, t * 60, t * 40}, {0, 3.6, 0, -t * 90}}};
 }
 
-std::string shot_finale(double u, double t)
+shot_pose_s finale(int, double u, double t)
 {
-    return orbit_camera(pi * 0.25 + u * pi * 0.6, 7 + 5 * u, 1 + 3 * u, "Knot") + "ObjectRotation Knot " +
-           vec(t * 10, 0, 0) + "\nObjectRotation Gem " + vec(-t * 20, 0, 0) + "\n";
+    return {orbit(pi * 0.25 + u * pi * 0.6, 9 + 4 * u, 1.5 + 2 * u),
+            {{0, 1.5, 0}, {0, 0, 0, t * 10}, {0, 3.2, 0, -t * 20}}};
 }
 
-std::string shot_end(double u, double t)
+shot_pose_s end(int, double u, double t)
 {
-    return orbit_camera(pi + u, 14 + 6 * u, 2, "Knot") + "ObjectRotation Knot " + vec(t * 6, 0, 0) + "\n";
+    return {orbit(pi * 0.85 + u * 0.6, 13 + 5 * u, 3), {{0, 1.5, 0}, {0, 0, 0, t * 10}, {0, 3.2, 0, -t * 20}}};
+}
+
+const rig_s rigs[] = {
+    {"night", "night.scn", {{"LoadObject crystal.lwo"}}, 1, {0}, night},
+    {"valley", "valley.scn", {{"LoadObject ship.lwo"}, {"LoadObject exhaust.emt", 1}}, 1, {0}, valley},
+    {"tunnel", "tunnel.scn", std::vector<rig_object_s>(8, {"LoadObject ring.lwo"}), 0, {0}, tunnel},
+    {"storm", "storm.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject crystal.lwo"}}, 1,
+     {0, 10, 20, 30}, storm},
+    {"finale", "finale.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, 1, {0},
+     finale},
+    {"end", "end.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, 1, {0}, end},
+};
+
+constexpr int frames_per_second = 30;
+// Frames between the keys of a rig: six keys a second, a spline between them.
+constexpr int key_step = 5;
+
+// A motion block keyed every key_step frames from 0 to frames (a multiple of key_step).
+std::string keyed_motion(const char* keyword, int frames, const std::function<pose_s(double t)>& pose_at)
+{
+    std::string s = std::string(keyword) + " (unnamed)\n  9\n  " + std::to_string(frames / key_step + 1) + "\n";
+    for (int frame = 0; frame <= frames; frame += key_step)
+        s += "  " + channels(pose_at(static_cast<double>(frame) / frames_per_second)) + "\n  " +
+             std::to_string(frame) + " 0 0 0 0\n";
+    return s + "EndBehavior 1\n";
+}
+
+// One shot of a rig as a LightWave scene keyed over the whole section and a beat more, so that the
+// next section's first shot takes over while it still runs.
+std::string shot_scene(const rig_s& rig, const show_beats::section_s& section, int shot)
+{
+    const double seconds = (section.bars * show_beats::beats_per_bar + 1) * show_beats::beat_seconds;
+    const int frames = static_cast<int>(std::ceil(seconds * frames_per_second / key_step)) * key_step;
+    const double section_seconds = section.bars * show_beats::bar_seconds;
+    const auto at = [&](double t) { return rig.pose(shot, std::min(t / section_seconds, 1.0), t); };
+    std::string s = "LWSC\n1\n\nFirstFrame 0\nLastFrame " + std::to_string(frames) +
+                    "\nFrameStep 1\nFramesPerSecond " + std::to_string(frames_per_second) + "\n";
+    for (size_t i = 0; i < rig.objects.size(); ++i) {
+        s += "\n" + std::string(rig.objects[i].item) + "\n" +
+             keyed_motion("ObjectMotion", frames, [&](double t) { return at(t).objects.at(i); });
+        if (rig.objects[i].parent)
+            s += "ParentObject " + std::to_string(rig.objects[i].parent) + "\n";
+    }
+    s += "\nShowCamera 1 0\n" + keyed_motion("CameraMotion", frames, [&](double t) { return at(t).camera; });
+    if (rig.target)
+        s += "TargetObject " + std::to_string(rig.target) + "\n";
+    return s + "ZoomFactor 3.2\n";
 }
 
 // A motion block of a LightWave scene: one key a beat from the function, spline between them.
@@ -125,12 +208,6 @@ std::string motion(const char* keyword, int frames, int keys, const key_f& key)
              " 0 0 0 0\n";
     }
     return s + "EndBehavior 1\n";
-}
-
-std::string channels(double x, double y, double z, double h, double p, double b)
-{
-    return number(x) + " " + number(y) + " " + number(z) + " " + number(h) + " " + number(p) + " " + number(b) +
-           " 1 1 1";
 }
 
 // The knot section as a LightWave scene that moves by itself: the camera circles and dips, the knot
@@ -209,18 +286,6 @@ std::string fleet_scene(const show_beats::section_s& section)
     return s + "TargetObject 1\nZoomFactor 3.2\n";
 }
 
-struct section_shots_s {
-    const char* section;
-    const char* scene;
-    shot_f shot;
-};
-
-const section_shots_s shots[] = {
-    {"night", "night.scn", shot_night},   {"valley", "valley.scn", shot_valley},
-    {"tunnel", "tunnel.scn", shot_tunnel},    {"storm", "storm.scn", shot_storm},
-    {"finale", "finale.scn", shot_finale}, {"end", "end.scn", shot_end},
-};
-
 class writer_c {
 public:
     writer_c(std::string scene_dir_) : scene_dir(std::move(scene_dir_)) {}
@@ -228,7 +293,7 @@ public:
     bool line(const std::string& text, std::ostream& out)
     {
         static const std::regex flashes(R"(^;@flashes (\S+) (\S+) (\S+) (\S+) (.*)$)");
-        static const std::regex cuts(R"(^;@cuts (\S+)\s*$)");
+        static const std::regex shots(R"(^;@shots (\S+)\s*$)");
         static const std::regex animated(R"(^;@animated (\S+) (\S+)\s*$)");
         static const std::regex play(R"(^;@play (\S+) (\S+)\s*$)");
         static const std::regex wait(R"(^WaitFor (\S+))");
@@ -236,8 +301,8 @@ public:
         const std::string expanded = times(text);
         if (std::regex_match(expanded, m, flashes))
             return flash_lines(m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5], out);
-        if (std::regex_match(expanded, m, cuts))
-            return cut_lines(m[1], out);
+        if (std::regex_match(expanded, m, shots))
+            return shot_lines(m[1], out);
         if (std::regex_match(expanded, m, animated))
             return animated_lines(m[1], m[2], out);
         if (std::regex_match(expanded, m, play))
@@ -284,30 +349,33 @@ private:
         return true;
     }
 
-    bool cut_lines(const std::string& name, std::ostream& out)
+    // A keyed section: each shot's LightWave scene and a scene script that includes it with the
+    // section's still parts, shown by a SCENE object from the shot's first beat, played from the
+    // section's time so that processes and particles run on, in place of the shot before.
+    bool shot_lines(const std::string& name, std::ostream& out)
     {
         const show_beats::section_s* section = find_section(name);
-        const section_shots_s* shot = nullptr;
-        for (const section_shots_s& s : shots)
-            if (name == s.section)
-                shot = &s;
-        if (!section || !shot) {
+        const rig_s* rig = nullptr;
+        for (const rig_s& r : rigs)
+            if (name == r.section)
+                rig = &r;
+        if (!section || !rig) {
             std::cerr << "show-script: no section \"" << name << "\"\n";
             return false;
         }
-        const int count = section->bars * show_beats::beats_per_bar * cuts_per_beat;
-        const double step = show_beats::beat_seconds / cuts_per_beat;
-        for (int i = 0; i < count; ++i) {
-            const double t = i * step;
-            const std::string file = name + "-" + std::to_string(i + 1) + ".scn";
-            std::ofstream scene(scene_dir + "/" + file);
-            scene << "SCENE\nIncludeScene " << shot->scene << "\n" << shot->shot(static_cast<double>(i) / count, t);
-            if (!scene)
+        for (size_t shot = 0; shot < rig->shots.size(); ++shot) {
+            const std::string base = name + "-" + std::to_string(shot + 1);
+            std::ofstream keyed(scene_dir + "/" + base + ".lws");
+            keyed << shot_scene(*rig, *section, static_cast<int>(shot));
+            std::ofstream scene(scene_dir + "/" + base + ".scn");
+            scene << "SCENE\nIncludeScene " << base << ".lws\nIncludeScene " << rig->scene << "\n";
+            if (!keyed || !scene)
                 return false;
+            const double t = show_beats::beat_time(rig->shots[shot]);
             const std::string object = "Cut" + std::to_string(++cut_number);
             now = show_beats::bar_time(section->first_bar) + t;
-            out << "WaitFor " << number(now) << "\nRenderer.AddObject " << object << " SCENE " << file << "\nRenderer."
-                << object << ".AddEvent Play PLAY START=" << number(t) << "\n";
+            out << "WaitFor " << number(now) << "\nRenderer.AddObject " << object << " SCENE " << base
+                << ".scn\nRenderer." << object << ".AddEvent Play PLAY START=" << number(t) << "\n";
             if (!previous.empty())
                 out << "Renderer.RemoveObject " << previous << "\n";
             previous = object;
@@ -315,7 +383,7 @@ private:
         return true;
     }
 
-    // A section that moves by itself: its LightWave scene written beside the cuts, and one SCENE object
+    // A section that moves by itself: its LightWave scene written beside the shots, and one SCENE object
     // for the whole section, in place of the cut before.
     bool animated_lines(const std::string& name, const std::string& file, std::ostream& out)
     {
