@@ -16,11 +16,12 @@ ensure_packages() {
 
 # What building and testing the engine needs, libraries first. Programs and fonts the tests and
 # tools run or read:
-#   fonts-liberation   the frame counter's "Arial:bold" through fontconfig
+#   fonts-liberation   the frame counter's "Arial:bold" through fontconfig; the show's title and end card
 #   xvfb, xdotool      the player and window tests: a private X server, driven as a user would
 #   x11-utils          xwininfo, which finds the player's windows there
 #   xfonts-base        the X core fonts SDL's message boxes draw with (no box comes up without them)
-#   imagemagick        convert and identify, the image tests' reference PNG decoder; montage, the show's contact sheet
+#   imagemagick        convert and identify, the image tests' reference PNG decoder; montage, the show's contact
+#                      sheet; convert draws the show's title and end card at build time
 #   libjpeg-turbo-progs  djpeg, their reference JPEG decoder
 #   lame               encodes the show's music at build time
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
