@@ -12,7 +12,8 @@
 // shots at most, so the picture cuts only where a shot changes.
 // A line ";@animated SECTION FILE" writes the section's LightWave scene (SECTION.lws, keyed once a beat)
 // and shows FILE, a scene that includes it, for the whole section; ";@play SECTION OBJECT" does the
-// same with a SCENE object the script made earlier.
+// same with a SCENE object the script made earlier. A line ";@scene FILE" shows the scene FILE from the
+// last WaitFor, in place of the section before.
 //
 // Usage: show-script SOURCE.dem OUTPUT.dem SCENE_DIR
 #include "tools/show-beats/show_beats.h"
@@ -118,17 +119,6 @@ shot_pose_s valley(int, double u, double t)
              {0, 0, -1, 180}}};
 }
 
-shot_pose_s tunnel(int, double u, double t)
-{
-    // Straight through the rings, banking; the rings turn against each other.
-    shot_pose_s pose{{0.8 * std::sin(t * 0.8), 0.6 * std::cos(t * 0.6), -8 + 34 * u, 8 * std::sin(t * 0.5), 0,
-                      30 * std::sin(t * 0.4)},
-                     {}};
-    for (int i = 0; i < 8; ++i)
-        pose.objects.push_back({0, 0, 5.0 * i, 0, 0, (i % 2 ? -1 : 1) * t * 30});
-    return pose;
-}
-
 // The storm, the finale and the end look at a point between the knot and what stands above it, so
 // both stay in frame.
 shot_pose_s storm(int shot, double, double t)
@@ -152,7 +142,6 @@ shot_pose_s end(int, double u, double t)
 const rig_s rigs[] = {
     {"night", "night.scn", {{"LoadObject crystal.lwo"}}, 1, {0}, night},
     {"valley", "valley.scn", {{"LoadObject ship.lwo"}, {"LoadObject exhaust.emt", 1}}, 1, {0}, valley},
-    {"tunnel", "tunnel.scn", std::vector<rig_object_s>(8, {"LoadObject ring.lwo"}), 0, {0}, tunnel},
     {"storm", "storm.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject crystal.lwo"}}, 1,
      {0, 10, 20, 30}, storm},
     {"finale", "finale.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, 1, {0},
@@ -296,6 +285,7 @@ public:
         static const std::regex shots(R"(^;@shots (\S+)\s*$)");
         static const std::regex animated(R"(^;@animated (\S+) (\S+)\s*$)");
         static const std::regex play(R"(^;@play (\S+) (\S+)\s*$)");
+        static const std::regex scene(R"(^;@scene (\S+)\s*$)");
         static const std::regex wait(R"(^WaitFor (\S+))");
         std::smatch m;
         const std::string expanded = times(text);
@@ -307,6 +297,8 @@ public:
             return animated_lines(m[1], m[2], out);
         if (std::regex_match(expanded, m, play))
             return play_lines(m[1], m[2], out);
+        if (std::regex_match(expanded, m, scene))
+            return scene_lines(m[1], out);
         if (std::regex_search(expanded, m, wait))
             now = std::stod(m[1]);
         out << expanded << "\n";
@@ -404,6 +396,14 @@ private:
             return false;
         now = show_beats::bar_time(section->first_bar);
         out << "WaitFor " << number(now) << "\n";
+        return play_object(object, out);
+    }
+
+    // A section that is a scene file of its own, shown from the last WaitFor in place of the one before.
+    bool scene_lines(const std::string& file, std::ostream& out)
+    {
+        const std::string object = "Cut" + std::to_string(++cut_number);
+        out << "Renderer.AddObject " << object << " SCENE " << file << "\n";
         return play_object(object, out);
     }
 
