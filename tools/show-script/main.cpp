@@ -130,7 +130,7 @@ shot_pose_s storm(int shot, double, double t)
 
 shot_pose_s finale(int, double u, double t)
 {
-    return {orbit(pi * 0.25 + u * pi * 0.6, 9 + 4 * u, 1.5 + 2 * u),
+    return {orbit(pi * 0.25 + u * pi * 0.6, 10.5 + 3 * u, 1.5 + 2 * u),
             {{0, 1.5, 0}, {0, 0, 0, t * 10}, {0, 3.2, 0, -t * 20}}};
 }
 
