@@ -3,7 +3,7 @@
 //   KESTO_UPDATE_GOLDEN=1 build/tests/test_show
 // and look at the new frames before committing them.
 #include "render/image/image.h"
-#include "tests/support/child_process.h"
+#include "tests/show/show_capture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,18 +36,9 @@ image_c read_rgb(const std::filesystem::path& file) { return image_c::read(file.
 TEST(show_golden, captured_frames_match_the_references)
 {
     scratch_dir_c scratch;
-    const std::filesystem::path frames = scratch.path() / "frames";
-    child_process_c::options_s options;
-    // No stored display mode: the renderer takes the capture's desktop.
-    options.env = {"XDG_CONFIG_HOME=" + scratch.path().string()};
-    options.stdout_path = scratch.path() / "out.txt";
-    options.stderr_path = scratch.path() / "err.txt";
-    child_process_c capture({std::string(KESTO_BINARY_DIR) + "/kesto-capture", "--size", "160x120", "--fps", "10",
-                             "--frames", frames.string(), std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar",
-                             "kesto-demo.dem"},
-                            options);
-    ASSERT_TRUE(capture.started());
-    ASSERT_EQ(capture.wait(300), 0) << read_whole_file(scratch.path() / "err.txt");
+    const show_capture_s capture = capture_show(scratch, 10);
+    ASSERT_EQ(capture.failure, "");
+    const std::filesystem::path& frames = capture.frames;
 
     const bool update = std::getenv("KESTO_UPDATE_GOLDEN") != nullptr;
     for (const int k : golden_frames) {

@@ -1,7 +1,7 @@
 // The show moves smoothly: captured at 30 frames a second, no second of it moves in steps, the picture
 // standing still for some frames and then jumping, as a camera moved by cuts a few times a second does.
 #include "render/image/image.h"
-#include "tests/support/child_process.h"
+#include "tests/show/show_capture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -86,19 +86,10 @@ TEST(show_smooth_motion, no_second_of_the_show_moves_in_steps)
     if (sanitized_build)
         GTEST_SKIP() << left_to_the_normal_build;
     scratch_dir_c scratch;
-    const std::filesystem::path frames = scratch.path() / "frames";
-    child_process_c::options_s options;
-    options.env = {"XDG_CONFIG_HOME=" + scratch.path().string()};
-    options.stdout_path = scratch.path() / "out.txt";
-    options.stderr_path = scratch.path() / "err.txt";
-    child_process_c capture({std::string(KESTO_BINARY_DIR) + "/kesto-capture", "--size", "160x120", "--fps",
-                             std::to_string(fps), "--frames", frames.string(),
-                             std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar", "kesto-demo.dem"},
-                            options);
-    ASSERT_TRUE(capture.started());
-    ASSERT_EQ(capture.wait(500), 0) << read_whole_file(scratch.path() / "err.txt");
+    const show_capture_s capture = capture_show(scratch, fps);
+    ASSERT_EQ(capture.failure, "");
 
-    const std::vector<double> differences = frame_differences(frames);
+    const std::vector<double> differences = frame_differences(capture.frames);
     ASSERT_GT(differences.size(), 140u * fps) << "the show ended early";
     std::string seconds;
     for (const int s : seconds_in_steps(differences))

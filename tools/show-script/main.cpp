@@ -85,14 +85,14 @@ struct rig_object_s {
     int parent = 0;    // 1-based among the rig's objects, 0 for none
 };
 
-// A section whose camera and moving objects are keyed: every shot is a LightWave scene of its own, and
-// the section's scene script adds what stands still (lights, processes, fog, still objects).
+// A section whose camera and moving objects are keyed: every shot is a LightWave scene of its own, its
+// camera looking at the first object, and the section's scene script adds what stands still (lights,
+// processes, fog, still objects).
 struct rig_s {
     const char* section;
     const char* scene;
     std::vector<rig_object_s> objects;
-    int target;                   // the object the camera looks at (1-based); 0 keys its rotation instead
-    std::vector<double> shots;    // the beat each shot starts on, the first at 0
+    std::vector<double> shots;  // the beat each shot starts on, the first at 0
     shot_f pose;
 };
 
@@ -140,13 +140,13 @@ shot_pose_s end(int, double u, double t)
 }
 
 const rig_s rigs[] = {
-    {"night", "night.scn", {{"LoadObject crystal.lwo"}}, 1, {0}, night},
-    {"valley", "valley.scn", {{"LoadObject ship.lwo"}, {"LoadObject exhaust.emt", 1}}, 1, {0}, valley},
-    {"storm", "storm.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject crystal.lwo"}}, 1,
+    {"night", "night.scn", {{"LoadObject crystal.lwo"}}, {0}, night},
+    {"valley", "valley.scn", {{"LoadObject ship.lwo"}, {"LoadObject exhaust.emt", 1}}, {0}, valley},
+    {"storm", "storm.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject crystal.lwo"}},
      {0, 10, 20, 30}, storm},
-    {"finale", "finale.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, 1, {0},
+    {"finale", "finale.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, {0},
      finale},
-    {"end", "end.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, 1, {0}, end},
+    {"end", "end.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, {0}, end},
 };
 
 constexpr int frames_per_second = 30;
@@ -180,9 +180,7 @@ std::string shot_scene(const rig_s& rig, const show_beats::section_s& section, i
             s += "ParentObject " + std::to_string(rig.objects[i].parent) + "\n";
     }
     s += "\nShowCamera 1 0\n" + keyed_motion("CameraMotion", frames, [&](double t) { return at(t).camera; });
-    if (rig.target)
-        s += "TargetObject " + std::to_string(rig.target) + "\n";
-    return s + "ZoomFactor 3.2\n";
+    return s + "TargetObject 1\nZoomFactor 3.2\n";
 }
 
 // A motion block of a LightWave scene: one key a beat from the function, spline between them.
