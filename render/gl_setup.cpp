@@ -1,6 +1,7 @@
 #include "render/gl_setup.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cstdio>
 #include <cstring>
@@ -102,17 +103,17 @@ void gl_setup_c::check_error() const
 {
     const GLenum code = glGetError();
     if (code != GL_NO_ERROR)
-        fatal("Z3N_GL", "OpenGL", gl_error_text(code).c_str());
+        fatal(module_z3n_gl, "OpenGL", gl_error_text(code).c_str());
 }
 
 void gl_setup_c::init_gl(bool use_extensions)
 {
     if (!gl_version_at_least_1_1(reinterpret_cast<const char*>(glGetString(GL_VERSION))))
-        fatal("Z3N_GL", "OpenGL", "OpenGL 1.1 or newer required!");
+        fatal(module_z3n_gl, "OpenGL", "OpenGL 1.1 or newer required!");
     GLboolean double_buffered = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
     if (!double_buffered && !surface->keeps_front_buffer())
-        fatal("Z3N_GL", "OpenGL", "Double buffer not supported!");
+        fatal(module_z3n_gl, "OpenGL", "Double buffer not supported!");
 
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -152,7 +153,7 @@ void gl_setup_c::init_gl(bool use_extensions)
             glPointParameterfvEXT =
                 reinterpret_cast<PFNGLPOINTPARAMETERFVEXTPROC>(surface->get_proc_address("glPointParameterfvEXT"));
             if (!glPointParameterfEXT || !glPointParameterfvEXT)
-                fatal("Z3N_GL", "WGL", "Unable to get OpenGL extension function address!");
+                fatal(module_z3n_gl, "WGL", "Unable to get OpenGL extension function address!");
         }
         if (caps & multitexture) {
             GLint units = 1;

@@ -47,7 +47,7 @@ TEST(layers_check, an_include_against_the_order_fails_and_is_named)
         {"render/gl_renderer.cpp", "platform/sdl_window.h", true},
         {"draw/gl_camera.cpp", "scene/camera.h", false},
         {"render/renderer.cpp", "render/image/image.h", false},
-        {"app/main.cpp", "platform/sdl_window.h", false},  // the programs sit on top
+        {"player/main.cpp", "platform/sdl_window.h", false},  // the programs sit on top
         {"tools/x/main.cpp", "tests/support/test_support.h", false},  // one line: one level
         {"core/string.h", "vector", false},  // not one of ours
     };
