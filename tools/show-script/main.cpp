@@ -64,11 +64,6 @@ std::string shot_night(double u, double t)
            "ObjectRotation Crystal " + vec(t * 25, 0, 0) + "\n";
 }
 
-double valley_height(double x, double z)
-{
-    return 0.9 * std::sin(0.35 * x) * std::cos(0.27 * z) + 0.35 * std::sin(1.1 * x + 0.7 * z) + 0.06 * x * x;
-}
-
 std::string shot_valley(double u, double t)
 {
     // Fly up the valley floor; the ship keeps ahead and sways.
@@ -76,8 +71,8 @@ std::string shot_valley(double u, double t)
     const double x = 1.2 * std::sin(2 * pi * u);
     const double sx = 1.2 * std::sin(2 * pi * u + 0.5) + 0.6 * std::sin(t * 1.7);
     const double sz = z + 3.2;
-    const double sy = valley_height(sx, sz) + 1.3 + 0.2 * std::sin(t * 2.3);
-    return "AddCamera Cam\nCameraPosition Cam " + vec(x, valley_height(x, z) + 1.9, z) +
+    const double sy = show_beats::valley_height(sx, sz) + 1.3 + 0.2 * std::sin(t * 2.3);
+    return "AddCamera Cam\nCameraPosition Cam " + vec(x, show_beats::valley_height(x, z) + 1.9, z) +
            "\nCameraTarget Cam Ship\nObjectPosition Ship " + vec(sx, sy, sz) + "\nObjectRotation Ship " +
            vec(20 * std::cos(2 * pi * u + 0.5), 0, -25 * std::sin(t * 1.7)) + "\n";
 }
