@@ -44,14 +44,14 @@ size_t texture_memory_size(int32_t width, int32_t height, int32_t bits, bool mip
     return texels * static_cast<size_t>(bits / 8);
 }
 
-gl_renderer_c::gl_texture_c::gl_texture_c(gl_setup_c& state_cache) : state(state_cache)
+gl_renderer_c::gl_texture_c::gl_texture_c(gl_state_cache_c& cache_) : cache(cache_)
 {
     glGenTextures(1, &gl_name);
 }
 
 gl_renderer_c::gl_texture_c::~gl_texture_c()
 {
-    state.forget_texture(this);
+    cache.forget_texture(this);
     glDeleteTextures(1, &gl_name);
 }
 
@@ -93,11 +93,11 @@ std::unique_ptr<texture_c> gl_renderer_c::create_texture(const char* key, const 
     std::unique_ptr<gl_texture_c> texture;
     {
         const error_c context(module_z3n_gl, key, error_oom_context);
-        texture = std::make_unique<gl_texture_c>(*this);
+        texture = std::make_unique<gl_texture_c>(cache);
     }
     glBindTexture(GL_TEXTURE_2D, texture->gl_name);
     // The binding changed behind the state cache's back: the next texture asked of it is bound anew.
-    bound_texture = nullptr;
+    cache.bound_texture = nullptr;
 
     // Rows are bytes without padding, each followed by the picture's spare pixels.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
