@@ -4,6 +4,7 @@
 
 #include "core/string.h"
 
+#include <iterator>
 #include <vector>
 
 // The first entry whose `word` is `word`, compared without regard to letter case; null when none is.
