@@ -1,6 +1,8 @@
 #include "assets/chunk_reader.h"
 
+#include "core/byte_order.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cstring>
 
@@ -13,7 +15,7 @@ constexpr size_t header_size = 6;
 void chunk_reader_c::truncated() const
 {
     if (!report)
-        fatal("Z3N", "Unexpected end of file!");
+        fatal(module_z3n, "Unexpected end of file!");
     report->fatal("Unexpected end of file!");
 }
 
@@ -43,7 +45,7 @@ bool chunk_reader_c::next(chunk_s& chunk)
 uint16_t chunk_reader_c::u16()
 {
     require(2);
-    const uint16_t value = static_cast<uint16_t>(cursor[0] | cursor[1] << 8);
+    const uint16_t value = read_le16(cursor);
     cursor += 2;
     left -= 2;
     return value;
@@ -52,8 +54,7 @@ uint16_t chunk_reader_c::u16()
 uint32_t chunk_reader_c::u32()
 {
     require(4);
-    const uint32_t value = static_cast<uint32_t>(cursor[0]) | static_cast<uint32_t>(cursor[1]) << 8 |
-                           static_cast<uint32_t>(cursor[2]) << 16 | static_cast<uint32_t>(cursor[3]) << 24;
+    const uint32_t value = read_le32(cursor);
     cursor += 4;
     left -= 4;
     return value;

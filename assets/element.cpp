@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "assets/shading_math.h"
+#include "core/module_tags.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/scene.h"
@@ -149,7 +150,7 @@ void element_c::allocate_vertices(uint32_t n)
 {
     vertices.reset();
     vertex_count = 0;
-    const error_c context("Z3N", name.c_str(), error_oom_context);
+    const error_c context(module_z3n, name.c_str(), error_oom_context);
     vertices = std::make_unique<vertex_c[]>(n);
     vertex_count = n;
 }
@@ -158,7 +159,7 @@ void element_c::compact_vertices()
 {
     if (vertex_count == 0)
         return;
-    const error_c context("Z3N", name.c_str(), error_oom_context);
+    const error_c context(module_z3n, name.c_str(), error_oom_context);
     const auto new_index = std::make_unique_for_overwrite<uint32_t[]>(vertex_count);
     const uint32_t unique = compact_by_point(vertices.get(), vertex_count, new_index.get());
     if (unique == vertex_count)

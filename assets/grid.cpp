@@ -3,6 +3,7 @@
 #include "assets/mapping.h"
 #include "assets/vertex.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "math/rsqrt.h"
 #include "render/renderer.h"
 #include "scene/camera.h"
@@ -24,12 +25,12 @@ grid_c::grid_c(const char* name, renderer_c& renderer, scene_c& scene, const cha
 {
     // A grid needs a cell at least; one whose sizes would overflow the count of its bytes cannot be had.
     if (columns_ <= 0 || rows_ <= 0)
-        fatal("Z3N", file, "Invalid grid size!");
+        fatal(module_z3n, file, "Invalid grid size!");
     if (int64_t{columns_} * rows_ > point_count_limit)
-        fatal("Z3N", file, "Out of memory!");
+        fatal(module_z3n, file, "Out of memory!");
     columns = columns_;
     rows = rows_;
-    const error_c context("Z3N", file, error_oom_context);
+    const error_c context(module_z3n, file, error_oom_context);
     points = std::make_unique<point_c[]>((size_t(columns) + 1) * (size_t(rows) + 1));
     cells = std::make_unique<rectangle_c[]>(size_t(columns) * size_t(rows));
 

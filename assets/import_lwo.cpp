@@ -6,6 +6,7 @@
 #include "assets/tri_mesh.h"
 #include "assets/wire_mesh.h"
 #include "core/byte_order.h"
+#include "core/module_tags.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
 
@@ -59,7 +60,7 @@ std::unique_ptr<mesh_c> import_lwo_c::load(const char* object_name, const char* 
 }
 
 import_lwo_c::import_lwo_c(const char* file_name, const uint8_t* data, size_t size, renderer_c* cache_)
-    : error_c("Z3N", file_name, error_oom_context), file(data), file_size(size), cache(cache_)
+    : error_c(module_z3n, file_name, error_oom_context), file(data), file_size(size), cache(cache_)
 {
 }
 

@@ -1,5 +1,6 @@
 #include "assets/import_lws.h"
 
+#include "core/module_tags.h"
 #include "demo/getcommand.h"
 #include "render/image/flare_def.h"
 #include "render/renderer.h"
@@ -141,7 +142,7 @@ bool import_lws_c::read(scene_c& scene, const char* file_name, const uint8_t* da
 
 import_lws_c::import_lws_c(scene_c& scene_, const char* file_name_, const uint8_t* data, size_t size,
                            object_loader_i& loader_, renderer_c& renderer_, renderer_c* flare_textures_)
-    : error_c("Z3N", file_name_, error_oom_context), scene(scene_), file_name(file_name_), directory(file_name_),
+    : error_c(module_z3n, file_name_, error_oom_context), scene(scene_), file_name(file_name_), directory(file_name_),
       cursor(reinterpret_cast<const char*>(data)), end(reinterpret_cast<const char*>(data) + size), loader(loader_),
       renderer(renderer_), flare_textures(flare_textures_), animation(std::make_unique<animation_c>(file_name_))
 {
@@ -297,7 +298,7 @@ void import_lws_c::read_all()
 object_c& import_lws_c::object_number(int32_t number) const
 {
     if (number < 1 || size_t(number) > object_links.size())
-        ::fatal("Z3N", "Cannot find object!");
+        ::fatal(module_z3n, "Cannot find object!");
     return *object_links[size_t(number) - 1].object;
 }
 

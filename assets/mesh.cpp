@@ -1,6 +1,7 @@
 #include "assets/mesh.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/renderer.h"
 #include "scene/camera.h"
 #include "scene/clip_test.h"
@@ -28,7 +29,7 @@ void mesh_c::allocate_points(uint32_t n)
 {
     points.reset();
     point_total = 0;
-    const error_c context("Z3N", name.c_str(), error_oom_context);
+    const error_c context(module_z3n, name.c_str(), error_oom_context);
     points = std::make_unique<vec3_c[]>(n);
     point_total = n;
 }
@@ -41,7 +42,7 @@ void mesh_c::add_element(element_c* element)
 void mesh_c::finish_load()
 {
     if (point_total == 0)
-        fatal("Z3N", name.c_str(), "List of points not found!");
+        fatal(module_z3n, name.c_str(), "List of points not found!");
     for (dl_list_c<element_c>* list : {&opaque_elements, &translucent_elements})
         for (element_c& element : *list)
             if (!element.has(material_c::smoothing))
@@ -66,8 +67,8 @@ void mesh_c::set_morph_target(object_c* target)
 {
     mesh_c* const mesh = dynamic_cast<mesh_c*>(target);
     if (!mesh || mesh->point_total != point_total)
-        fatal("Z3N", name.c_str(), "Inconsistent metamorph target!");
-    const error_c context("Z3N", name.c_str(), error_oom_context);
+        fatal(module_z3n, name.c_str(), "Inconsistent metamorph target!");
+    const error_c context(module_z3n, name.c_str(), error_oom_context);
     base_points = std::make_unique<vec3_c[]>(point_total);
     if (point_total)
         std::memcpy(base_points.get(), points.get(), sizeof(vec3_c) * point_total);

@@ -1,7 +1,9 @@
 #include "assets/rt_object.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "core/string.h"
+#include "core/table_words.h"
 #include "demo/script.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
@@ -13,7 +15,7 @@ namespace {
 // Reports of the reader name the file, under the engine's module.
 [[noreturn]] void fail(const script_c& script, const char* message)
 {
-    fatal("Z3N", script.name.c_str(), message);
+    fatal(module_z3n, script.name.c_str(), message);
 }
 
 // The nearer of two roots that is not behind the origin; 0 when both are.
@@ -52,15 +54,11 @@ void read_mapping(const script_c& script, mapping_s& mapping)
                  {"SPHERICAL", mapping_s::spherical},
                  {"CUBIC", mapping_s::cubic}};
     const char* type = script.get_string(1);
-    uint32_t flags = 0;
-    for (const auto& t : types)
-        if (equal_nocase(type, t.word))
-            flags = t.flag;
-    if (!flags)
+    const auto* found = find_word(types, type);
+    if (!found)
         fail(script, "Invalid mapping type!");
     static const uint32_t axes[] = {mapping_s::x_axis, mapping_s::y_axis, mapping_s::z_axis};
-    flags |= axes[axis_index(script, "Y")];
-    mapping.flags = flags;
+    mapping.flags = found->flag | axes[axis_index(script, "Y")];
     mapping.size = script.get_vec3("SIZE", "S", vec3_c{1.0f, 1.0f, 1.0f});
     mapping.center = script.get_vec3("CENTER", "C", vec3_c{});
     mapping.width_wrap = script.get_float("WIDTH_WRAP", "WWRAP", 1.0f);

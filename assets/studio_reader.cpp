@@ -1,6 +1,8 @@
 #include "assets/studio_reader.h"
 
 #include "assets/chunk_reader.h"
+#include "core/byte_order.h"
+#include "core/module_tags.h"
 #include "core/string.h"
 
 #include <cmath>
@@ -109,11 +111,11 @@ struct studio_reader_c::block_s {
 
 bool is_3ds_file(const unsigned char* data, size_t size)
 {
-    return size >= 6 && (data[0] | data[1] << 8) == main_chunk;
+    return size >= 6 && read_le16(data) == main_chunk;
 }
 
 studio_reader_c::studio_reader_c(const char* name, studio_sink_i& sink_)
-    : file_name(name ? name : ""), report("Z3N", file_name.c_str()), sink(sink_)
+    : file_name(name ? name : ""), report(module_z3n, file_name.c_str()), sink(sink_)
 {
 }
 

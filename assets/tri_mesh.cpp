@@ -3,6 +3,7 @@
 #include "assets/remap.h"
 #include "assets/shading_math.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/renderer.h"
 #include "scene/camera.h"
 
@@ -23,7 +24,7 @@ void tri_mesh_c::allocate_triangles(uint32_t n)
     front_list.reset();
     back_list.reset();
     triangle_count = front_count = back_count = 0;
-    const error_c context("Z3N", name.c_str(), error_oom_context);
+    const error_c context(module_z3n, name.c_str(), error_oom_context);
     triangles = std::make_unique<triangle_c[]>(n);
     front_list = std::make_unique<triangle_c*[]>(n);
     back_list = std::make_unique<triangle_c*[]>(n);

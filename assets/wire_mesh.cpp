@@ -3,13 +3,14 @@
 #include "assets/remap.h"
 #include "assets/shading_math.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/renderer.h"
 
 void wire_mesh_c::allocate_lines(uint32_t n)
 {
     lines.reset();
     line_count = 0;
-    const error_c context("Z3N", name.c_str(), error_oom_context);
+    const error_c context(module_z3n, name.c_str(), error_oom_context);
     lines = std::make_unique<line_c[]>(n);
     line_count = n;
 }

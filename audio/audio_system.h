@@ -40,8 +40,6 @@ public:
     // Applies the waiting settings of the listener and of every 3D source at once.
     bool commit();
 
-    uint32_t system_flags() const { return flags; }
-
 protected:
     virtual bool apply_volume(float db);
     virtual bool apply_listener_position(const vec3_c& position);

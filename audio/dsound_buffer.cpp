@@ -3,6 +3,7 @@
 #include "audio/audio_system.h"
 #include "audio/dsound_system.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <chrono>
 #include <cstring>
@@ -44,7 +45,7 @@ void dsound_buffer_c::create_buffer(const char* name, const wave_format_s& forma
         buffer_3d = buffer->buffer_3d();
         if (!buffer_3d) {
             release();
-            fatal("AUDIO_DS", name, "Could not set 3D parameters of the sound!");
+            fatal(module_audio_ds, name, "Could not set 3D parameters of the sound!");
         }
     }
     buffer_size = size;
@@ -52,7 +53,7 @@ void dsound_buffer_c::create_buffer(const char* name, const wave_format_s& forma
     silence = format.bits_per_sample == 8 ? 128 : 0;
     if (!fill(0, 0)) {
         release();
-        fatal("AUDIO_DS", name, "Could not write to the sound buffer!");
+        fatal(module_audio_ds, name, "Could not write to the sound buffer!");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/audio_platform.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cstring>
 
@@ -22,7 +23,7 @@ dsound_mp3_stream_c::dsound_mp3_stream_c(dsound_system_c& system_, const char* g
     audio_platform_i* platform = current_audio_platform();
     decoder = platform ? platform->create_mp3_decoder() : nullptr;
     if (!decoder || !decoder->open(file.data, music_size))
-        fatal("AUDIO", given_name, "Could not open audio mpeg!");
+        fatal(module_audio, given_name, "Could not open audio mpeg!");
     const uint16_t channels = decoder->stereo() ? 2 : 1;
     build_ring(given_name, wave_format_s::make_pcm(channels, decoder->rate(), 16), buffer_length, block_count);
 }

@@ -2,6 +2,7 @@
 
 #include "audio/dsound_system.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 
 dsound_stream_c::dsound_stream_c(dsound_system_c& system_) : sound_source_c(0), dsound_buffer_c(system_) {}
 
@@ -33,7 +34,7 @@ void dsound_stream_c::build_ring(const char* name, const wave_format_s& ring_for
     notify = buffer->notify();
     if (!notify) {
         release_ring();
-        fatal("AUDIO_DS", "Could not setup notification!");
+        fatal(module_audio_ds, "Could not setup notification!");
     }
     std::vector<sound_notify_i::position_s> positions;
     positions.reserve(static_cast<size_t>(blocks));
@@ -42,7 +43,7 @@ void dsound_stream_c::build_ring(const char* name, const wave_format_s& ring_for
         std::unique_ptr<sound_event_i> event = system.sound_device().create_event();
         if (!event) {
             release_ring();
-            fatal("AUDIO_DS", "Could not create event object!");
+            fatal(module_audio_ds, "Could not create event object!");
         }
         // Block k's event sits where block k ends, so it is raised once block k may be refilled.
         const uint32_t end = static_cast<uint32_t>(k + 1) * static_cast<uint32_t>(block_size);
@@ -51,7 +52,7 @@ void dsound_stream_c::build_ring(const char* name, const wave_format_s& ring_for
     }
     if (!notify->set_positions(positions.data(), static_cast<uint32_t>(positions.size()))) {
         release_ring();
-        fatal("AUDIO_DS", "Could not set notification positions!");
+        fatal(module_audio_ds, "Could not set notification positions!");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "audio/audio_platform.h"
 #include "audio/dsound_mp3_stream.h"
 #include "audio/dsound_source.h"
+#include "core/module_tags.h"
 #include "demo/demo_object.h"
 #include "core/error.h"
 
@@ -13,9 +14,9 @@ dsound_system_c::dsound_system_c(window_handle_t window, int32_t channels, int32
     audio_platform_i* platform = current_audio_platform();
     device = platform ? platform->open_device() : nullptr;
     if (!device)
-        fatal("AUDIO_DS", "Couldn't initialize the sound device!");
+        fatal(module_audio_ds, "Couldn't initialize the sound device!");
     if (!device->set_cooperative_level(window))
-        fatal("AUDIO_DS", "Couldn't set cooperative level for a DirectSound object!");
+        fatal(module_audio_ds, "Couldn't set cooperative level for a DirectSound object!");
 
     uint32_t primary_flags = buffer_primary;
     if (flags & audio_control_volume)
@@ -24,7 +25,7 @@ dsound_system_c::dsound_system_c(window_handle_t window, int32_t channels, int32
         primary_flags |= buffer_control_3d;
     primary = device->create_primary(primary_flags);
     if (!primary)
-        fatal("AUDIO_DS", "Couldn't create primary sound buffer!");
+        fatal(module_audio_ds, "Couldn't create primary sound buffer!");
 
     const auto field = [](int64_t value) { return static_cast<uint16_t>(value); };
     wave_format_s format;
@@ -35,32 +36,32 @@ dsound_system_c::dsound_system_c(window_handle_t window, int32_t channels, int32
     format.bytes_per_second = static_cast<uint32_t>(int64_t{frequency} * format.block_align);
     format.bits_per_sample = field(bits);
     if (!primary->set_format(format))
-        fatal("AUDIO_DS", "Couldn't set primary sound buffer format!");
+        fatal(module_audio_ds, "Couldn't set primary sound buffer format!");
 
     if (flags & audio_control_3d) {
         listener = primary->listener();
         if (!listener)
-            fatal("AUDIO_DS", "Couldn't set 3D parameters of listener!");
+            fatal(module_audio_ds, "Couldn't set 3D parameters of listener!");
     }
 }
 
 dsound_system_c::~dsound_system_c()
 {
     if (buffers.count() > 0)
-        warning("AUDIO_DS", "Sound buffer cache is not empty!");
+        warning(module_audio_ds, "Sound buffer cache is not empty!");
     buffers.destroy_all();
 }
 
 std::unique_ptr<sound_source_c> dsound_system_c::create_source(const char* name, uint8_t source_flags)
 {
-    const error_c context("AUDIO_DS", name, error_oom_context);
+    const error_c context(module_audio_ds, name, error_oom_context);
     return std::make_unique<dsound_source_c>(*this, name, source_flags);
 }
 
 std::unique_ptr<sound_stream_c> dsound_system_c::create_mp3_stream(const char* name, float buffer_length,
                                                                    int32_t blocks, uint8_t source_flags)
 {
-    const error_c context("AUDIO_DS", name, error_oom_context);
+    const error_c context(module_audio_ds, name, error_oom_context);
     return std::make_unique<dsound_mp3_stream_c>(*this, name, buffer_length, blocks, source_flags);
 }
 
@@ -96,7 +97,7 @@ std::unique_ptr<sound_buffer_i> dsound_system_c::get_buffer(const char* name, co
             return copy;
     std::unique_ptr<sound_buffer_i> buffer = device->create_buffer(description, format);
     if (!buffer)
-        fatal("AUDIO_DS", name, "Could not create sound buffer!");
+        fatal(module_audio_ds, name, "Could not create sound buffer!");
     buffers.append(new cache_entry_c(name, format, description, buffer.get()));
     return buffer;
 }

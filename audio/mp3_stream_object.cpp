@@ -1,5 +1,6 @@
 #include "audio/mp3_stream_object.h"
 
+#include "core/module_tags.h"
 #include "demo/demo.h"
 #include "core/error.h"
 
@@ -10,7 +11,7 @@ mp3_stream_object_c::mp3_stream_object_c(const char* given_name, const char* fil
     : event_owner_c(given_name), stream(system.create_mp3_stream(file, buffer_length, blocks, 0))
 {
     if (!stream)
-        fatal("DEMO", file, "Out of memory!");
+        fatal(module_demo, file, "Out of memory!");
 }
 
 mp3_stream_object_c::~mp3_stream_object_c() { events.destroy_all(); }

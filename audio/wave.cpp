@@ -1,6 +1,8 @@
 #include "audio/wave.h"
 
+#include "core/byte_order.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/fsfile.h"
 
 #include <cstdlib>
@@ -15,12 +17,6 @@ struct wave_chunks_s {
     uint32_t data_size = 0;
 };
 
-uint32_t le32(const unsigned char* p)
-{
-    return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 bool is_riff_wave(const ifsfile_c& file)
 {
     return file.size >= 12 && std::memcmp(file.data, "RIFF", 4) == 0 && std::memcmp(file.data + 8, "WAVE", 4) == 0;
@@ -31,11 +27,11 @@ bool is_riff_wave(const ifsfile_c& file)
 wave_chunks_s parse(const ifsfile_c& file, const char* name)
 {
     if (!is_riff_wave(file))
-        fatal("AUDIO", name, "Unknown file format!");
+        fatal(module_audio, name, "Unknown file format!");
     const uint64_t file_size = static_cast<uint64_t>(file.size);
-    const uint64_t riff_end = 8 + static_cast<uint64_t>(le32(file.data + 4));
+    const uint64_t riff_end = 8 + static_cast<uint64_t>(read_le32(file.data + 4));
     if (riff_end > file_size)
-        fatal("AUDIO", name, "Unexpected end of file!");
+        fatal(module_audio, name, "Unexpected end of file!");
 
     wave_chunks_s found;
     bool have_format = false;
@@ -44,12 +40,12 @@ wave_chunks_s parse(const ifsfile_c& file, const char* name)
     bool done = false;
     for (uint64_t at = 12; !done && at + 8 <= riff_end;) {
         const unsigned char* header = file.data + at;
-        const uint64_t size = le32(header + 4);
+        const uint64_t size = read_le32(header + 4);
         const uint64_t body = at + 8;
         if (std::memcmp(header, "fmt ", 4) == 0 && !have_format) {
             const uint64_t kept = size < wave_format_s::record_size ? size : wave_format_s::record_size;
             if (size < 14 || body + kept > file_size)
-                fatal("AUDIO", name, "Unexpected end of file!");
+                fatal(module_audio, name, "Unexpected end of file!");
             unsigned char record[wave_format_s::record_size] = {};
             std::memcpy(record, file.data + body, static_cast<size_t>(kept));
             found.format = wave_format_s::from_bytes(record);
@@ -65,9 +61,9 @@ wave_chunks_s parse(const ifsfile_c& file, const char* name)
         at = body + size + (size & 1);
     }
     if (!done)
-        fatal("AUDIO", name, "File does not contain any sample!");
+        fatal(module_audio, name, "File does not contain any sample!");
     if (data_end > file_size)
-        fatal("AUDIO", name, "Unexpected end of file!");
+        fatal(module_audio, name, "Unexpected end of file!");
     return found;
 }
 
@@ -81,7 +77,7 @@ wave_in_memory_c::wave_in_memory_c(const char* name)
     // malloc, not new: a size the system cannot give is this file's report.
     data = static_cast<unsigned char*>(std::malloc(chunks.data_size ? chunks.data_size : 1));
     if (!data)
-        fatal("AUDIO", name, "Out of memory!");
+        fatal(module_audio, name, "Out of memory!");
     if (chunks.data_size)
         std::memcpy(data, file.data + chunks.data_offset, chunks.data_size);
     data_size = chunks.data_size;

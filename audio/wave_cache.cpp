@@ -1,5 +1,6 @@
 #include "audio/wave_cache.h"
 
+#include "core/module_tags.h"
 #include "demo/demo_object.h"
 #include "core/error.h"
 
@@ -9,7 +10,7 @@ wave_cache_c::~wave_cache_c()
 {
     for (const entry_c& entry : entries)
         if (entry.uses > 0)
-            warning("AUDIO", entry.name.c_str(), "Couldn't free cache - wave in use!");
+            warning(module_audio, entry.name.c_str(), "Couldn't free cache - wave in use!");
     entries.destroy_all();
 }
 
@@ -17,7 +18,7 @@ wave_c& wave_cache_c::get(const char* name)
 {
     entry_c* entry = entries.find(name);
     if (!entry) {
-        const error_c context("AUDIO", name, error_oom_context);
+        const error_c context(module_audio, name, error_oom_context);
         std::unique_ptr<wave_c> wave;
         if (keep_in_memory)
             wave = std::make_unique<wave_in_memory_c>(name);
@@ -37,7 +38,7 @@ void wave_cache_c::release(const wave_c& wave)
             --entry.uses;
             return;
         }
-    warning("AUDIO", "Wave cache failure!");
+    warning(module_audio, "Wave cache failure!");
 }
 
 size_t wave_cache_c::wave_memory_used() const

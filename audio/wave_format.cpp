@@ -1,11 +1,7 @@
 #include "audio/wave_format.h"
 
-namespace {
+#include "core/byte_order.h"
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const unsigned char* p) { return le16(p) | static_cast<uint32_t>(le16(p + 2)) << 16; }
-
-} // namespace
 
 wave_format_s wave_format_s::make_pcm(uint16_t channels, uint32_t rate, uint16_t bits)
 {
@@ -22,12 +18,12 @@ wave_format_s wave_format_s::make_pcm(uint16_t channels, uint32_t rate, uint16_t
 wave_format_s wave_format_s::from_bytes(const unsigned char* bytes)
 {
     wave_format_s format;
-    format.format_tag = le16(bytes);
-    format.channels = le16(bytes + 2);
-    format.samples_per_second = le32(bytes + 4);
-    format.bytes_per_second = le32(bytes + 8);
-    format.block_align = le16(bytes + 12);
-    format.bits_per_sample = le16(bytes + 14);
-    format.extra_size = le16(bytes + 16);
+    format.format_tag = read_le16(bytes);
+    format.channels = read_le16(bytes + 2);
+    format.samples_per_second = read_le32(bytes + 4);
+    format.bytes_per_second = read_le32(bytes + 8);
+    format.block_align = read_le16(bytes + 12);
+    format.bits_per_sample = read_le16(bytes + 14);
+    format.extra_size = read_le16(bytes + 16);
     return format;
 }

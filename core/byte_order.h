@@ -15,6 +15,22 @@ inline uint32_t read_be32(const uint8_t* p)
 // An IEEE single-precision float stored big-endian.
 inline float read_be_f32(const uint8_t* p) { return std::bit_cast<float>(read_be32(p)); }
 
+// Little-endian (least significant byte first), as archives, waves and 3D Studio files store them.
+inline uint16_t read_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+inline uint32_t read_le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void write_le32(uint8_t* p, uint32_t value)
+{
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+}
+
 inline void write_be16(uint8_t* p, uint16_t value)
 {
     p[0] = static_cast<uint8_t>(value >> 8);

@@ -2,7 +2,7 @@
 // object gets children from folders above it without including them.
 #pragma once
 
-#include "core/string.h"
+#include "core/table_words.h"
 #include "demo/demo_object.h"
 
 #include <memory>
@@ -23,8 +23,6 @@ template <class Owner>
 std::unique_ptr<demo_object_c> make_child(std::span<const child_type_s<Owner>> types, Owner& owner, demo_c& demo,
                                           const char* name, const char* type, const getcommand_c& params)
 {
-    for (const child_type_s<Owner>& known : types)
-        if (equal_nocase(type, known.word))
-            return known.make(owner, demo, name, params);
-    return nullptr;
+    const child_type_s<Owner>* known = find_word(types, type);
+    return known ? known->make(owner, demo, name, params) : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "demo/container_object.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "demo/getcommand.h"
 
 container_object_c::container_object_c(const char* given_name) : demo_object_c(given_name) {}
@@ -16,7 +17,7 @@ void container_object_c::command(demo_c& demo, const char* command, const getcom
         const char* type = params.get_string(2);
         std::unique_ptr<demo_object_c> child = create_child(demo, child_name, type, params);
         if (!child)
-            fatal("DEMO", type, "Unknown object type!");
+            fatal(module_demo, type, "Unknown object type!");
         objects.append(child.release());
     } else if (equal_nocase(command, "RemoveObject")) {
         objects.remove(params);

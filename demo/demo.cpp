@@ -1,5 +1,6 @@
 #include "demo/demo.h"
 
+#include "core/module_tags.h"
 #include "core/table_words.h"
 #include "demo/demo_commands.h"
 #include "demo/memory_probe.h"
@@ -7,7 +8,7 @@
 
 demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_,
                command_watch_i* watch_)
-    : error_c("DEMO", script_name, error_oom_context),
+    : error_c(module_demo, script_name, error_oom_context),
       main_window(window),
       clock(clock_),
       types(types_),
@@ -97,10 +98,8 @@ std::vector<const char*> demo_command_words() { return table_words(own_commands)
 
 bool demo_c::run_own_command(const char* command)
 {
-    for (const auto& own : own_commands) {
-        if (!equal_nocase(command, own.word))
-            continue;
-        switch (own.what) {
+    if (const auto* own = find_word(own_commands, command)) {
+        switch (own->what) {
         case own_e::reset_timer:
             current_time = 0.0f;
             wait_target = 0.0f;
@@ -128,11 +127,9 @@ void demo_c::add_object()
 {
     const char* name = script.get_string(1);
     const char* type = script.get_string(2);
-    for (const object_type_s& known : types) {
-        if (equal_nocase(known.word, type)) {
-            objects.append(known.make(*this, name, script).release());
-            return;
-        }
+    if (const object_type_s* known = find_word(types, type)) {
+        objects.append(known->make(*this, name, script).release());
+        return;
     }
     fatal(type, "Unknown object type!");
 }

@@ -1,6 +1,7 @@
 #include "demo/demo_object.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 demo_object_c::demo_object_c(const char* given_name) : virtual_dl_item_c(given_name) {}
 
@@ -10,7 +11,7 @@ demo_object_c* demo_object_c::find_child(const char*) { return nullptr; }
 
 void demo_object_c::command(demo_c&, const char* command, const getcommand_c&)
 {
-    fatal("DEMO", command, "Unknown command!");
+    fatal(module_demo, command, "Unknown command!");
 }
 
 size_t demo_object_c::memory_used() const { return 0; }

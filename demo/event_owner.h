@@ -5,8 +5,9 @@
 // A concrete owner only says which event types it makes.
 #pragma once
 
-#include "demo/container_object.h"
 #include "core/error.h"
+#include "core/module_tags.h"
+#include "demo/container_object.h"
 #include "demo/event_list.h"
 #include "demo/getcommand.h"
 
@@ -24,7 +25,7 @@ public:
             const char* type = params.get_string(2);
             std::unique_ptr<demo_object_c::demo_event_c> event = create_event(demo, event_name, type, params);
             if (!event)
-                fatal("DEMO", type, "Unknown event type!");
+                fatal(module_demo, type, "Unknown event type!");
             events.append(event.release());
         } else if (equal_nocase(command, "RemoveEvent")) {
             events.remove(params);

@@ -1,5 +1,7 @@
 #include "demo/getcommand.h"
 
+#include "core/module_tags.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -166,7 +168,7 @@ unsigned text_to_floats(const char* text, float* out, unsigned count)
     return read;
 }
 
-getcommand_c::getcommand_c(const char* file_name) : error_c("SCRIPT", file_name) {}
+getcommand_c::getcommand_c(const char* file_name) : error_c(module_script, file_name) {}
 
 void getcommand_c::tokenize(const char* line)
 {

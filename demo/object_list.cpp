@@ -1,6 +1,7 @@
 #include "demo/object_list.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "demo/getcommand.h"
 
 #include <cstring>
@@ -22,7 +23,7 @@ bool object_list_c::forward(demo_c& demo, const char* command, const getcommand_
         return false;
     demo_object_c* object = find(dotted.head);
     if (!object)
-        fatal("DEMO", dotted.head, "Object not found!");
+        fatal(module_demo, dotted.head, "Object not found!");
     object->command(demo, dotted.rest, params);
     return true;
 }
@@ -32,7 +33,7 @@ void object_list_c::remove(const getcommand_c& params)
     const char* name = params.get_string(1);
     demo_object_c* object = find(name);
     if (!object)
-        fatal("DEMO", name, "Object not found!");
+        fatal(module_demo, name, "Object not found!");
     unlink(object);
     delete object;
 }

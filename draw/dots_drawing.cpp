@@ -14,16 +14,16 @@ void gl_renderer_c::draw_dots(dots_c* dots, camera_c* camera)
     const float far_size = float(height) * dots->size_far * scale;
     const float near_size = float(height) * dots->size_near * scale;
 
-    use_frustum(camera->scale_x, camera->scale_y, dots->clip_near, dots->clip_far);
-    load_modelview(camera->clip_matrix);
-    use_clip_hint(true);
-    use_depth_test(false);
-    use_fog_enabled(false);
-    use_point_smooth(smooth);
-    use_point_size(far_size, near_size, dots->distance_near, dots->distance_far);
-    use_blend(false, false, smooth, false);
-    use_smooth_shading(false);
-    use_no_texture();
+    cache.use_frustum(camera->scale_x, camera->scale_y, dots->clip_near, dots->clip_far);
+    cache.load_modelview(camera->clip_matrix);
+    cache.use_clip_hint(true);
+    cache.use_depth_test(false);
+    cache.use_fog_enabled(false);
+    cache.use_point_smooth(smooth);
+    cache.use_point_size(far_size, near_size, dots->distance_near, dots->distance_far);
+    cache.use_blend(false, false, smooth, false);
+    cache.use_smooth_shading(false);
+    cache.use_no_texture();
 
     glBegin(GL_POINTS);
     for (int32_t i = 0; i < dots->count; ++i) {

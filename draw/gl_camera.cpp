@@ -7,9 +7,9 @@
 
 void gl_renderer_c::set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane)
 {
-    use_frustum(new_camera ? new_camera->scale_x : 1.0f, new_camera ? new_camera->scale_y : 1.0f, near_plane,
+    cache.use_frustum(new_camera ? new_camera->scale_x : 1.0f, new_camera ? new_camera->scale_y : 1.0f, near_plane,
                 far_plane);
-    use_fog(new_scene ? new_scene->fog.get() : nullptr);
+    cache.use_fog(new_scene ? new_scene->fog.get() : nullptr);
     draw_context.scene = new_scene;
     draw_context.camera = new_camera;
     draw_context.smoothing = (flags & smoothing) != 0;

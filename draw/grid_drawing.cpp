@@ -12,19 +12,19 @@ void gl_renderer_c::draw_grid(grid_c* grid)
         return;
     const bool shaded = grid->fade_distance != 0.0f;
     const float alpha = 1.0f - material.transparency;
-    use_ortho();
-    use_identity_modelview();
-    use_clip_hint(false);
-    use_depth_test(false);
-    use_fog_enabled(false);
-    use_wireframe(false);
-    use_blend(material.has(material_c::additive), material.transparency != 0.0f, false, false);
-    use_smooth_shading(shaded);
-    use_identity_texture_matrix();
-    use_texture(texture, shaded);
+    cache.use_ortho();
+    cache.use_identity_modelview();
+    cache.use_clip_hint(false);
+    cache.use_depth_test(false);
+    cache.use_fog_enabled(false);
+    cache.use_wireframe(false);
+    cache.use_blend(material.has(material_c::additive), material.transparency != 0.0f, false, false);
+    cache.use_smooth_shading(shaded);
+    cache.use_identity_texture_matrix();
+    cache.use_texture(texture, shaded);
     if (!shaded) {
         const float level = 1.0f / 255.0f;
-        set_color({level, level, level}, alpha);
+        cache.set_color({level, level, level}, alpha);
     }
     const size_t cell_count = size_t(grid->columns) * size_t(grid->rows);
     glBegin(GL_QUADS);

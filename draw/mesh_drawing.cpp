@@ -49,10 +49,10 @@ void gl_renderer_c::begin_object(object_c* object)
             light.set_highlight_matrix(draw_context.camera->camera_rotation, object->world_position,
                                        object->rotation_matrix);
     const mesh_c* mesh = dynamic_cast<const mesh_c*>(object);
-    load_modelview(mesh ? mesh->object_to_view : matrix34_c{});
-    use_clip_hint((object->clip_flags & all_frustum_planes) != all_frustum_planes);
-    use_depth_test(true);
-    use_fog_enabled((object->flags & object_fogged) != 0);
+    cache.load_modelview(mesh ? mesh->object_to_view : matrix34_c{});
+    cache.use_clip_hint((object->clip_flags & all_frustum_planes) != all_frustum_planes);
+    cache.use_depth_test(true);
+    cache.use_fog_enabled((object->flags & object_fogged) != 0);
 }
 
 void gl_renderer_c::draw_lines(line_c* lines, int32_t count, material_c* material)
@@ -60,20 +60,20 @@ void gl_renderer_c::draw_lines(line_c* lines, int32_t count, material_c* materia
     const material_c& m = *material;
     const float dissolve = draw_context.object ? draw_context.object->dissolve : 0.0f;
     draw_context.alpha = (1.0f - dissolve) * (1.0f - m.transparency);
-    use_line_smooth(draw_context.smoothing);
-    use_wireframe(false);
-    use_line_width(m.line_thickness);
+    cache.use_line_smooth(draw_context.smoothing);
+    cache.use_wireframe(false);
+    cache.use_line_width(m.line_thickness);
     const bool translucent = dissolve != 0.0f || m.transparency != 0.0f;
-    use_blend(m.has(material_c::additive), translucent, false, false);
-    use_no_texture();
+    cache.use_blend(m.has(material_c::additive), translucent, false, false);
+    cache.use_no_texture();
 
     line_emitter_t emitter;
     if (colours_faces(draw_context.lit, m)) {
-        use_smooth_shading(m.has(material_c::smoothing));
+        cache.use_smooth_shading(m.has(material_c::smoothing));
         emitter = emit::line(shaded_colouring(m, translucent));
     } else {
-        set_color(draw_context.lit ? m.color * m.luminosity : m.color, draw_context.alpha);
-        use_smooth_shading(false);
+        cache.set_color(draw_context.lit ? m.color * m.luminosity : m.color, draw_context.alpha);
+        cache.use_smooth_shading(false);
         emitter = emit::line(emit::plain);
     }
     glBegin(GL_LINES);
@@ -99,7 +99,7 @@ void gl_renderer_c::draw_triangles(triangle_c** triangles, int32_t count, materi
         }
         if (next == 0)
             break;
-        use_blend(true, false, false, false);
+        cache.use_blend(true, false, false, false);
         const int pass = next;
         emitter = pass == 1 ? specular_colour_pass(m, next) : pass == 2 ? highlight_pass(m, next) : reflection_pass(m, next);
     }
@@ -114,14 +114,14 @@ triangle_emitter_t gl_renderer_c::base_pass(const material_c& m, int& next)
 {
     const bool lit = draw_context.lit;
     const float dissolve = draw_context.object ? draw_context.object->dissolve : 0.0f;
-    use_wireframe(m.has(material_c::outline));
+    cache.use_wireframe(m.has(material_c::outline));
     if (m.has(material_c::outline)) {
-        use_line_smooth(draw_context.smoothing);
-        use_line_width(m.line_thickness);
+        cache.use_line_smooth(draw_context.smoothing);
+        cache.use_line_width(m.line_thickness);
     }
     const bool translucent = dissolve != 0.0f || m.transparency != 0.0f;
     const bool texture_alpha = m.color_map && m.color_map->has_alpha();
-    use_blend(m.has(material_c::additive), translucent, texture_alpha, false);
+    cache.use_blend(m.has(material_c::additive), translucent, texture_alpha, false);
 
     const bool highlight_map = m.specular_map && draw_context.specular_maps;
     const bool specular = lit && m.specularity != 0.0f;
@@ -132,32 +132,32 @@ triangle_emitter_t gl_renderer_c::base_pass(const material_c& m, int& next)
         next = specular && highlight_map ? 2 : reflects(m) ? 3 : 0;
 
     if (!texture) {
-        use_no_texture();
+        cache.use_no_texture();
         if (colours_faces(lit, m)) {
-            use_smooth_shading(m.has(material_c::smoothing));
+            cache.use_smooth_shading(m.has(material_c::smoothing));
             return emit::triangle(shaded_colouring(m, translucent));
         }
-        set_color(lit ? m.color * m.luminosity : m.color, draw_context.alpha);
-        use_smooth_shading(false);
+        cache.set_color(lit ? m.color * m.luminosity : m.color, draw_context.alpha);
+        cache.use_smooth_shading(false);
         return emit::triangle(emit::plain);
     }
-    use_texture(texture, lit || texture->has_alpha());
-    use_identity_texture_matrix();
+    cache.use_texture(texture, lit || texture->has_alpha());
+    cache.use_identity_texture_matrix();
     if (colours_faces(lit, m)) {
-        use_smooth_shading(m.has(material_c::smoothing));
+        cache.use_smooth_shading(m.has(material_c::smoothing));
         return emit::textured_triangle(shaded_colouring(m, translucent));
     }
-    set_color({m.luminosity, m.luminosity, m.luminosity}, draw_context.alpha);
-    use_smooth_shading(false);
+    cache.set_color({m.luminosity, m.luminosity, m.luminosity}, draw_context.alpha);
+    cache.use_smooth_shading(false);
     return emit::textured_triangle(emit::plain);
 }
 
 triangle_emitter_t gl_renderer_c::specular_colour_pass(const material_c& m, int& next)
 {
     next = reflects(m) ? 3 : 0;
-    use_no_texture();
+    cache.use_no_texture();
     const bool smooth = m.has(material_c::smoothing);
-    use_smooth_shading(smooth);
+    cache.use_smooth_shading(smooth);
     return smooth ? emit::vertex_specular : emit::face_specular;
 }
 
@@ -187,14 +187,14 @@ triangle_emitter_t gl_renderer_c::highlight_pass(const material_c& m, int& next)
         if (!texture)
             return nullptr;
         const matrix44_c matrix = spot_matrix(light->highlight_matrix);
-        load_texture_matrix(matrix.m);
+        cache.load_texture_matrix(matrix.m);
         if (colour.r == 1.0f && colour.g == 1.0f && colour.b == 1.0f) {
-            use_texture(texture, false);
+            cache.use_texture(texture, false);
         } else {
-            use_texture(texture, true);
-            set_color(colour, 1.0f);
+            cache.use_texture(texture, true);
+            cache.set_color(colour, 1.0f);
         }
-        use_smooth_shading(false);
+        cache.use_smooth_shading(false);
         return emit::normal_coordinates;
     }
     after(nullptr);
@@ -220,13 +220,13 @@ triangle_emitter_t gl_renderer_c::reflection_pass(const material_c& m, int& next
     else if (const mesh_c* mesh = dynamic_cast<const mesh_c*>(object))
         rotation = mesh->object_to_view_rotation;
     const matrix44_c matrix = spot_matrix(rotation * matrix34_c::rotation_y(angle));
-    load_texture_matrix(matrix.m);
+    cache.load_texture_matrix(matrix.m);
     if (x == 1.0f) {
-        use_texture(texture, false);
+        cache.use_texture(texture, false);
     } else {
-        use_texture(texture, true);
-        set_color({x, x, x}, 1.0f);
+        cache.use_texture(texture, true);
+        cache.set_color({x, x, x}, 1.0f);
     }
-    use_smooth_shading(false);
+    cache.use_smooth_shading(false);
     return emit::normal_coordinates;
 }

@@ -5,26 +5,26 @@
 
 void gl_renderer_c::draw_pixel_map(pixel_map_c* map)
 {
-    use_ortho();
-    use_identity_modelview();
-    use_clip_hint(false);
-    use_depth_test(false);
-    use_fog_enabled(false);
-    use_wireframe(false);
-    use_blend(map->additive != 0, map->transparency != 0.0f, false, false);
-    use_smooth_shading(false);
-    use_identity_texture_matrix();
+    cache.use_ortho();
+    cache.use_identity_modelview();
+    cache.use_clip_hint(false);
+    cache.use_depth_test(false);
+    cache.use_fog_enabled(false);
+    cache.use_wireframe(false);
+    cache.use_blend(map->additive != 0, map->transparency != 0.0f, false, false);
+    cache.use_smooth_shading(false);
+    cache.use_identity_texture_matrix();
     // Replacing keeps the texture's colour and takes the alpha of the current colour, which carries
     // the transparency.
     const float level = 1.0f / 255.0f;
-    set_color({level, level, level}, 1.0f - map->transparency);
+    cache.set_color({level, level, level}, 1.0f - map->transparency);
     static const float texture_corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int32_t i = 0; i < map->tile_count; ++i) {
         const pixel_map_c::rectangle_c& tile = map->tiles[i];
         const texture_c* texture = texture_of(tile.texture.get());
         if (!texture)
             continue;
-        use_texture(texture, false);
+        cache.use_texture(texture, false);
         glBegin(GL_QUADS);
         for (int k = 0; k < 4; ++k) {
             glTexCoord2fv(texture_corners[k]);

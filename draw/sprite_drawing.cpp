@@ -18,17 +18,17 @@ void gl_renderer_c::draw_sprite(sprite_c* sprite)
     const bool texture_alpha = texture->has_alpha();
     // The colour's alpha carries the dissolve, and the texture's alpha needs the colour to be white.
     const bool textured_alpha = sprite->dissolve > 0.0f || texture_alpha;
-    load_modelview(sprite->billboard_matrix);
-    use_clip_hint((sprite->clip_flags & all_frustum_planes) != all_frustum_planes);
-    use_depth_test((sprite->flags & sprite_depth_test) != 0);
-    use_fog_enabled((sprite->flags & object_fogged) != 0);
-    use_wireframe(false);
-    use_blend((sprite->flags & sprite_additive) != 0, sprite->dissolve > 0.0f, texture_alpha, false);
-    use_smooth_shading(false);
-    use_texture(texture, textured_alpha);
-    use_identity_texture_matrix();
+    cache.load_modelview(sprite->billboard_matrix);
+    cache.use_clip_hint((sprite->clip_flags & all_frustum_planes) != all_frustum_planes);
+    cache.use_depth_test((sprite->flags & sprite_depth_test) != 0);
+    cache.use_fog_enabled((sprite->flags & object_fogged) != 0);
+    cache.use_wireframe(false);
+    cache.use_blend((sprite->flags & sprite_additive) != 0, sprite->dissolve > 0.0f, texture_alpha, false);
+    cache.use_smooth_shading(false);
+    cache.use_texture(texture, textured_alpha);
+    cache.use_identity_texture_matrix();
     if (textured_alpha)
-        set_color({1.0f, 1.0f, 1.0f}, 1.0f - sprite->dissolve);
+        cache.set_color({1.0f, 1.0f, 1.0f}, 1.0f - sprite->dissolve);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex3f(-1.0f, 1.0f, 0.0f);

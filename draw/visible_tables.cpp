@@ -1,5 +1,6 @@
 // The visible-object tables' frame: filing each visible object by its depths, and drawing both tables
 // sorted at the end of the frame. These read the scene's records, so they live above scene/.
+#include "core/module_tags.h"
 #include "render/zbuffer_renderer.h"
 
 #include "core/error.h"
@@ -14,7 +15,7 @@ namespace {
 void file_in(zbuffer_renderer_c::visible_table_c& table, object_c* object, float key)
 {
     if (table.count >= zbuffer_renderer_c::visible_capacity)
-        fatal("Z3N", object->name.c_str(), "Out of visible object table!");
+        fatal(module_z3n, object->name.c_str(), "Out of visible object table!");
     table.append(object, key);
 }
 

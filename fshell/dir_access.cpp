@@ -1,6 +1,7 @@
 #include "fshell/dir_access.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/llfile.h"
 #include "fshell/push_dir.h"
 
@@ -90,7 +91,7 @@ std::string dir_access_c::path_of(const char* name) const
 std::unique_ptr<illfile_c> dir_access_c::open(const char* name, const char* path) const
 {
     if (base_handle < 0)
-        fatal("FSHELL", path, "File does not exist!");
+        fatal(module_fshell, path, "File does not exist!");
     std::vector<std::string> pending;  // the parts still to walk, the next one last
     push_parts(pending, name);
     std::vector<dir_handle_c> walked;  // the directories entered below the base, innermost last
@@ -100,12 +101,12 @@ std::unique_ptr<illfile_c> dir_access_c::open(const char* name, const char* path
         pending.pop_back();
         // An empty part is a name from the root or a doubled separator: no archive member has one.
         if (part.empty())
-            fatal("FSHELL", path, "File does not exist!");
+            fatal(module_fshell, path, "File does not exist!");
         if (part == ".")
             continue;
         if (part == "..") {
             if (walked.empty())
-                fatal("FSHELL", path, "File does not exist!");
+                fatal(module_fshell, path, "File does not exist!");
             walked.pop_back();
             continue;
         }
@@ -115,24 +116,24 @@ std::unique_ptr<illfile_c> dir_access_c::open(const char* name, const char* path
             open_failed(path, errno);
         if (S_ISLNK(info.st_mode)) {
             if (++links > most_links)
-                fatal("FSHELL", path, "Unable to open file!");
+                fatal(module_fshell, path, "Unable to open file!");
             const std::string target = link_target(directory, part.c_str(), path);
             if (target.empty() || is_separator(target.front()))
-                fatal("FSHELL", path, "File does not exist!");
+                fatal(module_fshell, path, "File does not exist!");
             push_parts(pending, target);
             continue;
         }
         if (pending.empty())
             return std::make_unique<illfile_c>(path, directory, part.c_str());
         if (!S_ISDIR(info.st_mode))
-            fatal("FSHELL", path, "File does not exist!");
+            fatal(module_fshell, path, "File does not exist!");
         const int entered = ::openat(directory, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (entered < 0)
             open_failed(path, errno);
         walked.emplace_back(entered);
     }
     // The name ends in "." or "..": a directory, which is no file to read.
-    fatal("FSHELL", path, "Access denied!");
+    fatal(module_fshell, path, "Access denied!");
 }
 
 int32_t dir_access_c::size(const char* name)

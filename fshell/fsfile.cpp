@@ -1,6 +1,7 @@
 #include "fshell/fsfile.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/illaccess.h"
 #include "fshell/push_dir.h"
 
@@ -23,13 +24,13 @@ ifsfile_c::ifsfile_c(const char* given) : fsfile_c(given)
 {
     size = current_access()->size(name.c_str());
     if (size < 0)
-        fatal("FSHELL", name.c_str(), "Unable to read file!");
+        fatal(module_fshell, name.c_str(), "Unable to read file!");
     // malloc, not new: a size the system cannot give is this file's report, not the process's.
     // The bytes are this object's only once read: a report that unwinds from the read frees them.
     std::unique_ptr<unsigned char, void (*)(void*)> bytes(
         static_cast<unsigned char*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1)), std::free);
     if (!bytes)
-        fatal("FSHELL", name.c_str(), "Out of memory!");
+        fatal(module_fshell, name.c_str(), "Out of memory!");
     current_access()->read(name.c_str(), bytes.get(), size);
     data = bytes.release();
 }

@@ -1,6 +1,7 @@
 #include "fshell/illaccess.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/llfile.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ int32_t checked_size(llfile_c& file)
 {
     const int64_t size = file.seek(0, llfile_c::from_end);
     if (size > INT32_MAX)
-        fatal("FSHELL", file.name, "File too large!");
+        fatal(module_fshell, file.name, "File too large!");
     return static_cast<int32_t>(size);
 }
 
@@ -55,7 +56,7 @@ int32_t illaccess_c::read_whole(llfile_c& file, void* buffer, int32_t capacity)
 {
     const int32_t size = checked_size(file);
     if (capacity < size)
-        fatal("FSHELL", file.name, "Out of buffer!");
+        fatal(module_fshell, file.name, "Out of buffer!");
     file.seek(0, llfile_c::from_start);
     file.read(buffer, size);
     file.close();

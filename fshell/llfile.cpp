@@ -1,6 +1,7 @@
 #include "fshell/llfile.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char* const module_name = "FSHELL";
 
 // The layer keeps backslashes as separators; the operating system is given slashes.
 std::string os_path(const char* name)
@@ -39,10 +38,10 @@ int64_t llfile_c::seek(int64_t offset, origin_e origin)
     const off_t position = ::lseek(handle, static_cast<off_t>(offset), whence[origin]);
     if (position < 0) {
         if (errno == EBADF)
-            ::fatal(module_name, name, "Invalid file handle!");
+            ::fatal(module_fshell, name, "Invalid file handle!");
         if (errno == EINVAL)
-            ::fatal(module_name, name, "Invalid function arguments!");
-        ::fatal(module_name, name, "Unable to seek file!");
+            ::fatal(module_fshell, name, "Invalid function arguments!");
+        ::fatal(module_fshell, name, "Unable to seek file!");
     }
     return position;
 }
@@ -56,9 +55,9 @@ int64_t llfile_c::read(void* buffer, int64_t count)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            ::fatal(module_name, name, "Invalid file handle!");
+            ::fatal(module_fshell, name, "Invalid file handle!");
         if (got == 0)
-            ::fatal(module_name, name, "Unable to read file!");
+            ::fatal(module_fshell, name, "Unable to read file!");
         done += got;
     }
     return done;
@@ -74,13 +73,13 @@ int64_t llfile_c::write(const void* buffer, int64_t count)
             continue;
         if (put < 0) {
             if (errno == EBADF)
-                ::fatal(module_name, name, "Invalid file handle!");
+                ::fatal(module_fshell, name, "Invalid file handle!");
             if (errno == ENOSPC)
-                ::fatal(module_name, name, "Disk full!");
-            ::fatal(module_name, name, "Unable to write file!");
+                ::fatal(module_fshell, name, "Disk full!");
+            ::fatal(module_fshell, name, "Unable to write file!");
         }
         if (put == 0)
-            ::fatal(module_name, name, "Disk full!");
+            ::fatal(module_fshell, name, "Disk full!");
         done += put;
     }
     return done;
@@ -91,18 +90,18 @@ void llfile_c::close()
     const int closing = handle;
     handle = -1;
     if (::close(closing) != 0)
-        ::fatal(module_name, name, "Invalid file handle!");
+        ::fatal(module_fshell, name, "Invalid file handle!");
 }
 
 void open_failed(const char* name, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
-        ::fatal(module_name, name, "File does not exist!");
+        ::fatal(module_fshell, name, "File does not exist!");
     if (error == EACCES || error == EPERM)
-        ::fatal(module_name, name, "Access denied!");
+        ::fatal(module_fshell, name, "Access denied!");
     if (error == EMFILE || error == ENFILE)
-        ::fatal(module_name, name, "Too many open files!");
-    ::fatal(module_name, name, "Unable to open file!");
+        ::fatal(module_fshell, name, "Too many open files!");
+    ::fatal(module_fshell, name, "Unable to open file!");
 }
 
 illfile_c::illfile_c(const char* name_) : llfile_c(name_) { open_regular(AT_FDCWD, os_path(name).c_str(), 0); }
@@ -121,12 +120,12 @@ void illfile_c::open_regular(int directory, const char* path, int flags)
     if (::fstatat(directory, path, &info, flags & O_NOFOLLOW ? AT_SYMLINK_NOFOLLOW : 0) != 0)
         open_failed(name, errno);
     if (!S_ISREG(info.st_mode))
-        ::fatal(module_name, name, "Access denied!");
+        ::fatal(module_fshell, name, "Access denied!");
     handle = ::openat(directory, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
     if (handle < 0)
         open_failed(name, errno);
     if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
-        ::fatal(module_name, name, "Access denied!");
+        ::fatal(module_fshell, name, "Access denied!");
 }
 
 ollfile_c::ollfile_c(const char* name_) : llfile_c(name_)
@@ -134,11 +133,11 @@ ollfile_c::ollfile_c(const char* name_) : llfile_c(name_)
     handle = ::open(os_path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (handle < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            ::fatal(module_name, name, "Invalid path!");
+            ::fatal(module_fshell, name, "Invalid path!");
         if (errno == EACCES || errno == EPERM || errno == EISDIR)
-            ::fatal(module_name, name, "Access denied!");
+            ::fatal(module_fshell, name, "Access denied!");
         if (errno == EMFILE || errno == ENFILE)
-            ::fatal(module_name, name, "Too many open files!");
-        ::fatal(module_name, name, "Unable to create file!");
+            ::fatal(module_fshell, name, "Too many open files!");
+        ::fatal(module_fshell, name, "Unable to create file!");
     }
 }

@@ -1,5 +1,8 @@
 #include "fshell/qar.h"
 
+#include "core/byte_order.h"
+#include "core/module_tags.h"
+
 #include <zlib.h>
 
 #include <cstdlib>
@@ -7,16 +10,9 @@
 
 namespace {
 
-const char* const module_name = "QAR";
-
 // Deflate spends at least two bits on a 258-byte match, so no stream inflates to more than this
 // many bytes per packed byte; a directory that says otherwise cannot be right.
 constexpr uint64_t largest_inflate_ratio = 1032;
-
-uint32_t le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -70,7 +66,7 @@ std::string folded_member_name(const char* name)
 void qar_c::free_s::operator()(void* p) const { std::free(p); }
 
 qar_c::qar_c(const char* file_name_)
-    : owned_name_s{file_name_}, illfile_c(file_name.c_str()), error_c(module_name, file_name.c_str())
+    : owned_name_s{file_name_}, illfile_c(file_name.c_str()), error_c(module_qar, file_name.c_str())
 {
     const int64_t file_length = seek(0, from_end);
     seek(0, from_start);
@@ -79,10 +75,10 @@ qar_c::qar_c(const char* file_name_)
 
     if (std::memcmp(header, "QAR4", 4) != 0)
         fatal("Not a QAR file!");
-    if (le32(header + 4) > file_length)
+    if (read_le32(header + 4) > file_length)
         fatal("Unexpected end of file!");
-    const uint32_t directory_size = le32(header + 8);
-    entry_count = le32(header + 12);
+    const uint32_t directory_size = read_le32(header + 8);
+    entry_count = read_le32(header + 12);
     if (directory_size == 0 || entry_count == 0)
         fatal("Empty archive!");
     // A directory that runs past the end of the file is damage, not a size to try to allocate.
@@ -124,7 +120,7 @@ void qar_c::check_directory(uint32_t directory_size, uint64_t file_length) const
 
 void qar_c::index_directory()
 {
-    const error_c context(module_name, file_name.c_str(), error_oom_context);
+    const error_c context(module_qar, file_name.c_str(), error_oom_context);
     entries_by_name.reserve(entry_count);
     uint32_t at = 0;
     for_each_entry([&](const qar_entry_s& entry) {
@@ -136,7 +132,7 @@ void qar_c::index_directory()
 
 qar_entry_s qar_c::entry_at(const unsigned char* at)
 {
-    return {le32(at), le32(at + 4), le32(at + 8), le32(at + 12),
+    return {read_le32(at), read_le32(at + 4), read_le32(at + 8), read_le32(at + 12),
             reinterpret_cast<const char*>(at + qar_entry_header_size)};
 }
 

@@ -1,6 +1,8 @@
 #include "fshell/qar_writer.h"
 
+#include "core/byte_order.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/qar.h"
 
 #include <zlib.h>
@@ -10,16 +12,7 @@
 
 namespace {
 
-const char* const module_name = "QAR";
 constexpr uint64_t largest_offset = UINT32_MAX;
-
-void put_le32(unsigned char* p, uint32_t value)
-{
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-}
 
 // Ends the deflate stream however packing ends.
 class deflate_stream_c {
@@ -47,13 +40,13 @@ qar_writer_c::qar_writer_c(llfile_c& file_, std::vector<std::string> names_, pro
     : file(file_), names(std::move(names_)), progress(std::move(progress_))
 {
     if (names.empty())
-        ::fatal(module_name, file.name, "Empty archive!");
+        ::fatal(module_qar, file.name, "Empty archive!");
     uint64_t directory_size = 0;
     for (const std::string& name : names)
         directory_size += qar_entry_header_size + name.size() + 1;
     position = qar_header_size + directory_size;
     if (position > largest_offset)
-        ::fatal(module_name, file.name, "Archive too large!");
+        ::fatal(module_qar, file.name, "Archive too large!");
     // Zeros until finish() knows what the header and directory hold.
     const std::vector<unsigned char> zeros(position);
     file.write(zeros.data(), int64_t(zeros.size()));
@@ -81,10 +74,10 @@ void qar_writer_c::add(const void* bytes, uint64_t size)
 void qar_writer_c::add(const source_s& source, uint64_t size)
 {
     if (entries.size() >= names.size())
-        ::fatal(module_name, file.name, "More members than names!");
+        ::fatal(module_qar, file.name, "More members than names!");
     const char* name = names[entries.size()].c_str();
     if (size > UINT32_MAX)
-        ::fatal(module_name, name, "File too large!");
+        ::fatal(module_qar, name, "File too large!");
 
     entry_s entry;
     entry.size = uint32_t(size);
@@ -97,7 +90,7 @@ void qar_writer_c::add(const source_s& source, uint64_t size)
         entry.packed_size = entry.size;
     }
     if (position + entry.packed_size > largest_offset)
-        ::fatal(module_name, file.name, "Archive too large!");
+        ::fatal(module_qar, file.name, "Archive too large!");
     position += entry.packed_size;
     taken_in = member_base + size;
     entries.push_back(entry);
@@ -111,7 +104,7 @@ bool qar_writer_c::try_deflate(const source_s& source, uint32_t size, uint32_t& 
         return false;
     deflate_stream_c deflater;
     if (!deflater.started)
-        ::fatal(module_name, names[entries.size()].c_str(), "Out of memory!");
+        ::fatal(module_qar, names[entries.size()].c_str(), "Out of memory!");
     z_stream& stream = deflater.stream;
     const std::unique_ptr<unsigned char[]> in(new unsigned char[qar_chunk_size]);
     const std::unique_ptr<unsigned char[]> out(new unsigned char[qar_chunk_size]);
@@ -132,7 +125,7 @@ bool qar_writer_c::try_deflate(const source_s& source, uint32_t size, uint32_t& 
         stream.avail_out = qar_chunk_size;
         result = deflate(&stream, remaining > 0 ? Z_NO_FLUSH : Z_FINISH);
         if (result == Z_STREAM_ERROR)
-            ::fatal(module_name, names[entries.size()].c_str(), "Unable to compress file!");
+            ::fatal(module_qar, names[entries.size()].c_str(), "Unable to compress file!");
         const uint32_t produced = qar_chunk_size - stream.avail_out;
         if (written + produced >= size)
             return false;
@@ -168,22 +161,22 @@ void qar_writer_c::report_progress(uint32_t member_done)
 uint32_t qar_writer_c::finish()
 {
     if (entries.size() != names.size())
-        ::fatal(module_name, file.name, "Fewer members than names!");
+        ::fatal(module_qar, file.name, "Fewer members than names!");
     std::vector<unsigned char> head(qar_header_size);
     std::memcpy(head.data(), "QAR4", 4);
     for (size_t i = 0; i < names.size(); ++i) {
         const size_t at = head.size();
         const uint32_t entry_size = uint32_t(qar_entry_header_size + names[i].size() + 1);
         head.resize(at + entry_size);
-        put_le32(&head[at], entry_size);
-        put_le32(&head[at + 4], entries[i].size);
-        put_le32(&head[at + 8], entries[i].packed_size);
-        put_le32(&head[at + 12], entries[i].offset);
+        write_le32(&head[at], entry_size);
+        write_le32(&head[at + 4], entries[i].size);
+        write_le32(&head[at + 8], entries[i].packed_size);
+        write_le32(&head[at + 12], entries[i].offset);
         std::memcpy(&head[at + qar_entry_header_size], names[i].c_str(), names[i].size() + 1);
     }
-    put_le32(&head[4], uint32_t(position));
-    put_le32(&head[8], uint32_t(head.size() - qar_header_size));
-    put_le32(&head[12], uint32_t(names.size()));
+    write_le32(&head[4], uint32_t(position));
+    write_le32(&head[8], uint32_t(head.size() - qar_header_size));
+    write_le32(&head[12], uint32_t(names.size()));
     file.seek(0, llfile_c::from_start);
     file.write(head.data(), int64_t(head.size()));
     return uint32_t(position);

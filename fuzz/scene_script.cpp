@@ -4,7 +4,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_access.h"
 #include "scene/scene.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 #include "tests/support/null_renderer.h"
 
 #include <sstream>

@@ -60,8 +60,6 @@ public:
     void restore_display_mode() override;
     bool keeps_front_buffer() const override { return false; }
 
-
-    bool is_active() const { return active; }
     void set_title(const std::string& text);
 
 protected:

@@ -61,17 +61,17 @@ void fps_counter_object_c::draw_text(const char* text)
     // Right-aligned at the top of the text rectangle, and cut to it.
     const float whole_screen[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     renderer.set_viewport_rect(whole_screen);
-    renderer.use_scissor(text_rect.left, text_rect.top, rect_width, rect_height);
-    renderer.use_ortho();
-    renderer.use_identity_modelview();
-    renderer.use_depth_test(false);
-    renderer.use_fog_enabled(false);
-    renderer.use_wireframe(false);
-    renderer.use_blend(false, false, true, false);
-    renderer.use_smooth_shading(false);
-    renderer.use_identity_texture_matrix();
-    renderer.use_texture(texture.get(), true);
-    renderer.set_color({text_color, text_color, text_color}, 1.0f);
+    renderer.cache.use_scissor(text_rect.left, text_rect.top, rect_width, rect_height);
+    renderer.cache.use_ortho();
+    renderer.cache.use_identity_modelview();
+    renderer.cache.use_depth_test(false);
+    renderer.cache.use_fog_enabled(false);
+    renderer.cache.use_wireframe(false);
+    renderer.cache.use_blend(false, false, true, false);
+    renderer.cache.use_smooth_shading(false);
+    renderer.cache.use_identity_texture_matrix();
+    renderer.cache.use_texture(texture.get(), true);
+    renderer.cache.set_color({text_color, text_color, text_color}, 1.0f);
 
     const auto x_of = [&](int32_t x) { return 2.0f * static_cast<float>(x) / static_cast<float>(renderer.width) - 1.0f; };
     const auto y_of = [&](int32_t y) { return 1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(renderer.height); };

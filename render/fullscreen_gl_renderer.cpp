@@ -1,6 +1,7 @@
 #include "render/fullscreen_gl_renderer.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 fullscreen_gl_renderer_c::fullscreen_gl_renderer_c(gl_window_i* window, const render_config_c& config,
                                                    int32_t width, int32_t height, int32_t wanted_color_bits,
@@ -18,7 +19,7 @@ fullscreen_gl_renderer_c::fullscreen_gl_renderer_c(gl_window_i* window, const re
         }
     }
     if (!found)
-        fatal("Z3N_GL", nullptr, "OpenGL doesn't support this mode!");
+        fatal(module_z3n_gl, nullptr, "OpenGL doesn't support this mode!");
     init_gl((flags & use_extensions) != 0);
     set_screen_size(width, height);
     initial_clear();

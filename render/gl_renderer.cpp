@@ -19,19 +19,19 @@ void gl_renderer_c::release_context()
 
 void gl_renderer_c::resize_screen(int32_t new_width, int32_t new_height)
 {
-    screen_width = new_width;
-    screen_height = new_height;
+    cache.screen_width = new_width;
+    cache.screen_height = new_height;
 }
 
 void gl_renderer_c::set_scissor(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    use_scissor(x, y, w, h);
+    cache.use_scissor(x, y, w, h);
 }
 
 void gl_renderer_c::set_viewport(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    use_scissor(x, y, w, h);
-    use_viewport(x, y, w, h);
+    cache.use_scissor(x, y, w, h);
+    cache.use_viewport(x, y, w, h);
 }
 
 int32_t gl_renderer_c::max_texture_size() const
@@ -41,7 +41,7 @@ int32_t gl_renderer_c::max_texture_size() const
 
 void gl_renderer_c::clear(const color_c& color, bool color_buffer, bool depth_buffer, bool stencil_buffer)
 {
-    use_blend(false, false, false, false);
+    cache.use_blend(false, false, false, false);
     glClearColor(color.r, color.g, color.b, 1.0f);
     GLbitfield buffers = 0;
     if (color_buffer)
@@ -61,21 +61,21 @@ void gl_renderer_c::end_frame()
 
 void gl_renderer_c::begin_bounds()
 {
-    use_clip_hint(true);
-    use_depth_test(true);
-    use_fog_enabled(false);
-    use_line_smooth(false);
-    use_line_width(1.0f);
+    cache.use_clip_hint(true);
+    cache.use_depth_test(true);
+    cache.use_fog_enabled(false);
+    cache.use_line_smooth(false);
+    cache.use_line_width(1.0f);
     // The lines add light and write no depth.
-    use_blend(true, false, false, false);
-    use_smooth_shading(false);
-    use_no_texture();
+    cache.use_blend(true, false, false, false);
+    cache.use_smooth_shading(false);
+    cache.use_no_texture();
 }
 
 void gl_renderer_c::draw_rectangle_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix)
 {
-    load_modelview(matrix);
-    set_color(color, 1.0f);
+    cache.load_modelview(matrix);
+    cache.set_color(color, 1.0f);
     glBegin(GL_LINE_LOOP);
     for (const int i : {0, 1, 3, 2})
         glVertex3f(corners[i].x, corners[i].y, corners[i].z);
@@ -84,8 +84,8 @@ void gl_renderer_c::draw_rectangle_outline(const vec3_c* corners, const color_c&
 
 void gl_renderer_c::draw_box_outline(const vec3_c* corners, const color_c& color, const matrix34_c& matrix)
 {
-    load_modelview(matrix);
-    set_color(color, 1.0f);
+    cache.load_modelview(matrix);
+    cache.set_color(color, 1.0f);
     for (const int base : {0, 4}) {
         glBegin(GL_LINE_LOOP);
         for (const int i : {0, 1, 3, 2})
@@ -102,14 +102,14 @@ void gl_renderer_c::draw_box_outline(const vec3_c* corners, const color_c& color
 
 void gl_renderer_c::begin_screen_quad(bool translucent, bool multiply)
 {
-    use_ortho();
-    use_identity_modelview();
-    use_depth_test(false);
-    use_fog_enabled(false);
-    use_wireframe(false);
-    use_blend(false, translucent, false, multiply);
-    use_smooth_shading(false);
-    use_no_texture();
+    cache.use_ortho();
+    cache.use_identity_modelview();
+    cache.use_depth_test(false);
+    cache.use_fog_enabled(false);
+    cache.use_wireframe(false);
+    cache.use_blend(false, translucent, false, multiply);
+    cache.use_smooth_shading(false);
+    cache.use_no_texture();
 }
 
 namespace {
@@ -131,7 +131,7 @@ void gl_renderer_c::multiply_screen(const color_c& color)
     if (color.r == 1.0f && color.g == 1.0f && color.b == 1.0f)
         return;
     begin_screen_quad(false, true);
-    set_color(color, 1.0f);
+    cache.set_color(color, 1.0f);
     draw_screen_quad();
 }
 
@@ -140,7 +140,7 @@ void gl_renderer_c::blend_screen(const color_c& color, float alpha)
     if (!(alpha > 0.0f))
         return;
     begin_screen_quad(true, false);
-    set_color(color, alpha);
+    cache.set_color(color, alpha);
     draw_screen_quad();
 }
 
@@ -153,7 +153,7 @@ void gl_renderer_c::print_info(std::ostream& out) const
 
 float gl_renderer_c::depth_scale() const
 {
-    return gl_setup_c::depth_scale;
+    return cache.depth_scale;
 }
 
 void gl_renderer_c::read_depth(int32_t x, int32_t y, int32_t w, int32_t h, float* out)
@@ -164,8 +164,8 @@ void gl_renderer_c::read_depth(int32_t x, int32_t y, int32_t w, int32_t h, float
 
 void gl_renderer_c::initial_clear()
 {
-    set_blend(false, false, false);
-    set_depth_writes_off(false);
+    cache.set_blend(false, false, false);
+    cache.set_depth_writes_off(false);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     GLbitfield buffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
     if (stencil_bits != 0)

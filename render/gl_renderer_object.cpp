@@ -1,5 +1,6 @@
 #include "render/gl_renderer_object.h"
 
+#include "core/module_tags.h"
 #include "demo/demo.h"
 #include "render/fullscreen_gl_renderer.h"
 #include "render/windowed_gl_renderer.h"
@@ -73,7 +74,7 @@ int32_t texture_packing(const getcommand_c& params)
     for (int32_t i = 0; i < 4; ++i)
         if (equal_nocase(word, words[i]))
             return i;
-    fatal("DEMO", word, "Unknown texture packing method!");
+    fatal(module_demo, word, "Unknown texture packing method!");
 }
 
 } // namespace

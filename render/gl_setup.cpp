@@ -1,11 +1,15 @@
 #include "render/gl_setup.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// The capabilities the probe looks for, by name.
+using enum gl_state_cache_c::caps_e;
 
 const char* gl_text(GLenum name)
 {
@@ -102,17 +106,17 @@ void gl_setup_c::check_error() const
 {
     const GLenum code = glGetError();
     if (code != GL_NO_ERROR)
-        fatal("Z3N_GL", "OpenGL", gl_error_text(code).c_str());
+        fatal(module_z3n_gl, "OpenGL", gl_error_text(code).c_str());
 }
 
 void gl_setup_c::init_gl(bool use_extensions)
 {
     if (!gl_version_at_least_1_1(reinterpret_cast<const char*>(glGetString(GL_VERSION))))
-        fatal("Z3N_GL", "OpenGL", "OpenGL 1.1 or newer required!");
+        fatal(module_z3n_gl, "OpenGL", "OpenGL 1.1 or newer required!");
     GLboolean double_buffered = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
     if (!double_buffered && !surface->keeps_front_buffer())
-        fatal("Z3N_GL", "OpenGL", "Double buffer not supported!");
+        fatal(module_z3n_gl, "OpenGL", "Double buffer not supported!");
 
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -128,12 +132,12 @@ void gl_setup_c::init_gl(bool use_extensions)
     glFrontFace(GL_CW);
     glDepthFunc(GL_LEQUAL);
 
-    caps = 0;
+    cache.caps = 0;
     if (use_extensions) {
         const char* extensions = gl_text(GL_EXTENSIONS);
         const struct {
             const char* name;
-            caps_e cap;
+            gl_state_cache_c::caps_e cap;
         } probes[] = {
             {"GL_EXT_clip_volume_hint", clip_volume_hint},
             {"GL_EXT_point_parameters", point_parameters},
@@ -144,40 +148,42 @@ void gl_setup_c::init_gl(bool use_extensions)
         };
         for (const auto& probe : probes)
             if (std::strstr(extensions, probe.name))
-                caps |= probe.cap;
+                cache.caps |= probe.cap;
 
-        if ((caps & point_parameters) && !(glPointParameterfEXT && glPointParameterfvEXT)) {
-            glPointParameterfEXT =
+        auto& parameter_f = gl_state_cache_c::glPointParameterfEXT;
+        auto& parameter_fv = gl_state_cache_c::glPointParameterfvEXT;
+        if ((cache.caps & point_parameters) && !(parameter_f && parameter_fv)) {
+            parameter_f =
                 reinterpret_cast<PFNGLPOINTPARAMETERFEXTPROC>(surface->get_proc_address("glPointParameterfEXT"));
-            glPointParameterfvEXT =
+            parameter_fv =
                 reinterpret_cast<PFNGLPOINTPARAMETERFVEXTPROC>(surface->get_proc_address("glPointParameterfvEXT"));
-            if (!glPointParameterfEXT || !glPointParameterfvEXT)
-                fatal("Z3N_GL", "WGL", "Unable to get OpenGL extension function address!");
+            if (!parameter_f || !parameter_fv)
+                fatal(module_z3n_gl, "WGL", "Unable to get OpenGL extension function address!");
         }
-        if (caps & multitexture) {
+        if (cache.caps & multitexture) {
             GLint units = 1;
             glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
             texture_units = units;
         }
     }
 
-    set_ortho();
-    set_identity_modelview();
-    set_clip_hint(true);
-    set_depth_test(false);
-    set_fog(nullptr);
-    set_fog_enabled(false);
-    set_point_smooth(false);
-    set_line_smooth(false);
-    set_point_size(1.0f, 1.0f, 0.0f, 0.0f);
-    set_wireframe(false);
-    set_line_width(1.0f);
-    set_depth_writes_off(false);
-    set_blend(false, false, false);
-    set_fog_black(true);
-    set_smooth_shading(false);
-    set_texturing(false);
-    set_identity_texture_matrix();
+    cache.set_ortho();
+    cache.set_identity_modelview();
+    cache.set_clip_hint(true);
+    cache.set_depth_test(false);
+    cache.set_fog(nullptr);
+    cache.set_fog_enabled(false);
+    cache.set_point_smooth(false);
+    cache.set_line_smooth(false);
+    cache.set_point_size(1.0f, 1.0f, 0.0f, 0.0f);
+    cache.set_wireframe(false);
+    cache.set_line_width(1.0f);
+    cache.set_depth_writes_off(false);
+    cache.set_blend(false, false, false);
+    cache.set_fog_black(true);
+    cache.set_smooth_shading(false);
+    cache.set_texturing(false);
+    cache.set_identity_texture_matrix();
 
     check_error();
 }
@@ -188,7 +194,7 @@ void gl_setup_c::print_capabilities(std::ostream& out) const
         << "\nOpenGL Version: " << gl_text(GL_VERSION) << "\nMaximum Texture Size: " << max_texture_size << "x"
         << max_texture_size << "\nMaximum Texture Units: " << texture_units << "\n";
     const struct {
-        caps_e cap;
+        gl_state_cache_c::caps_e cap;
         const char* line;
     } lines[] = {
         {clip_volume_hint, "Volume Clipping Hint\n"},
@@ -198,6 +204,6 @@ void gl_setup_c::print_capabilities(std::ostream& out) const
         {texture_env_combine4, "Texture Environment Function: Combine 4\n"},
     };
     for (const auto& line : lines)
-        if (caps & line.cap)
+        if (cache.caps & line.cap)
             out << line.line;
 }

@@ -1,5 +1,5 @@
 // One OpenGL context bound to one window's drawing surface: its pixel format, the context itself and
-// what it can do (the capability probe and its report), over the state cache every state change goes
+// what it can do (the capability probe and its report), and the state cache every state change goes
 // through (gl_state_cache.h).
 #pragma once
 
@@ -13,9 +13,12 @@
 // The text a fatal report gives for a GL error code: GLU's words, or the code in hex where GLU has none.
 std::string gl_error_text(unsigned code);
 
-class gl_setup_c : public gl_state_cache_c {
+class gl_setup_c {
 public:
     gl_setup_c() = default;
+    gl_setup_c(const gl_setup_c&) = delete;
+    gl_setup_c& operator=(const gl_setup_c&) = delete;
+    virtual ~gl_setup_c() = default;
 
     bool setup_pixel_format(gl_surface_i* new_surface, int32_t wanted_color_bits, int32_t wanted_depth_bits,
                             int32_t wanted_stencil_bits);
@@ -34,6 +37,8 @@ public:
     int32_t color_bits = 0;
     int32_t depth_bits = 0;
     int32_t stencil_bits = 0;
+    // The context's state as it was last set; the capability probe fills its `caps`.
+    gl_state_cache_c cache;
 };
 
 // Whether a GL_VERSION text starts with a version of 1.1 or newer.

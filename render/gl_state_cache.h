@@ -1,6 +1,6 @@
 // The GL state cache: the state a context is in, recorded as it is set, so that code that draws asks
 // for the state it needs before each batch and only changes reach GL. Each item has an unconditional
-// setter and a cached form. The context that owns it (gl_setup.h) probes the capabilities it reads.
+// setter and a cached form. The context that holds it (gl_setup.h) probes the capabilities it reads.
 #pragma once
 
 #include "math/color.h"
@@ -48,7 +48,6 @@ public:
     gl_state_cache_c() = default;
     gl_state_cache_c(const gl_state_cache_c&) = delete;
     gl_state_cache_c& operator=(const gl_state_cache_c&) = delete;
-    virtual ~gl_state_cache_c() = default;
 
     bool has_state(state_bit_e bit) const;
 

@@ -1,6 +1,7 @@
 #include "render/gl_texture.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/image/image.h"
 
 texture_format_s texture_format(uint32_t packing, bool high_quality, bool alpha)
@@ -43,14 +44,14 @@ size_t texture_memory_size(int32_t width, int32_t height, int32_t bits, bool mip
     return texels * static_cast<size_t>(bits / 8);
 }
 
-gl_renderer_c::gl_texture_c::gl_texture_c(gl_setup_c& state_cache) : state(state_cache)
+gl_renderer_c::gl_texture_c::gl_texture_c(gl_state_cache_c& cache_) : cache(cache_)
 {
     glGenTextures(1, &gl_name);
 }
 
 gl_renderer_c::gl_texture_c::~gl_texture_c()
 {
-    state.forget_texture(this);
+    cache.forget_texture(this);
     glDeleteTextures(1, &gl_name);
 }
 
@@ -81,22 +82,22 @@ std::unique_ptr<texture_c> gl_renderer_c::create_texture(const char* key, const 
 {
     const int32_t limit = gl_setup_c::max_texture_size;
     if (!power_of_two(image.width) || !power_of_two(image.height) || image.width > limit || image.height > limit)
-        fatal("Z3N_GL", key, "Incorrect texture size!");
+        fatal(module_z3n_gl, key, "Incorrect texture size!");
     // Only red-green-blue bytes, with or without alpha, go to the library as they are.
     if (image.depth != -24 && image.depth != -32)
-        fatal("Z3N_GL", key, "Unsupported color depth!");
+        fatal(module_z3n_gl, key, "Unsupported color depth!");
     const bool alpha = image.depth == -32;
     const texture_format_s format =
         texture_format((flags & texture_packing_mask) >> texture_packing_shift, high_quality, alpha);
 
     std::unique_ptr<gl_texture_c> texture;
     {
-        const error_c context("Z3N_GL", key, error_oom_context);
-        texture = std::make_unique<gl_texture_c>(*this);
+        const error_c context(module_z3n_gl, key, error_oom_context);
+        texture = std::make_unique<gl_texture_c>(cache);
     }
     glBindTexture(GL_TEXTURE_2D, texture->gl_name);
     // The binding changed behind the state cache's back: the next texture asked of it is bound anew.
-    bound_texture = nullptr;
+    cache.bound_texture = nullptr;
 
     // Rows are bytes without padding, each followed by the picture's spare pixels.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -111,7 +112,7 @@ std::unique_ptr<texture_c> gl_renderer_c::create_texture(const char* key, const 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Any other error of the upload is reported here, since reading it has cleared it.
     if (error != GL_NO_ERROR && !refused)
-        fatal("Z3N_GL", "OpenGL", gl_error_text(error).c_str());
+        fatal(module_z3n_gl, "OpenGL", gl_error_text(error).c_str());
 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

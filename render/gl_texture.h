@@ -26,7 +26,7 @@ public:
     };
 
     // A new texture name of the current context, holding nothing yet.
-    explicit gl_texture_c(gl_setup_c& state_cache);
+    explicit gl_texture_c(gl_state_cache_c& cache);
     // The state cache forgets the texture before its name goes back to the library.
     ~gl_texture_c() override;
     void bind() const override;
@@ -46,5 +46,5 @@ public:
     uint32_t texture_flags = 0;
 
 private:
-    gl_setup_c& state;
+    gl_state_cache_c& cache;
 };

@@ -12,14 +12,14 @@ int32_t power_of_two_above(int32_t size)
 
 } // namespace
 
-overlay_texture_c::overlay_texture_c(gl_setup_c& cache_) : cache(cache_)
+overlay_texture_c::overlay_texture_c(gl_setup_c& setup_) : setup(setup_)
 {
     glGenTextures(1, &name);
 }
 
 overlay_texture_c::~overlay_texture_c()
 {
-    cache.forget_texture(this);
+    setup.cache.forget_texture(this);
     glDeleteTextures(1, &name);
 }
 
@@ -30,10 +30,10 @@ void overlay_texture_c::bind() const
 
 bool overlay_texture_c::upload(const text_bitmap_s& bitmap)
 {
-    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > cache.max_texture_size ||
-        bitmap.height > cache.max_texture_size)
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > setup.max_texture_size ||
+        bitmap.height > setup.max_texture_size)
         return false;
-    cache.use_texture(this, true);
+    setup.cache.use_texture(this, true);
     // Rows of single bytes are packed without padding.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (bitmap.width > texture_width || bitmap.height > texture_height) {

@@ -8,7 +8,7 @@
 
 class overlay_texture_c : public texture_c {
 public:
-    explicit overlay_texture_c(gl_setup_c& cache);
+    explicit overlay_texture_c(gl_setup_c& setup);
     ~overlay_texture_c() override;
 
     // Makes the bitmap the texture's picture, at its top left, and leaves the texture bound with
@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    gl_setup_c& cache;
+    gl_setup_c& setup;
     GLuint name = 0;
     int32_t texture_width = 0;
     int32_t texture_height = 0;

@@ -1,6 +1,7 @@
 #include "render/renderer.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ float screen_aspect(int32_t width, int32_t height)
 renderer_c::~renderer_c()
 {
     if (textures.count() != 0)
-        warning("Z3N", "Texture cache is not empty!");
+        warning(module_z3n, "Texture cache is not empty!");
 }
 
 void renderer_c::set_screen_size(int32_t new_width, int32_t new_height)

@@ -1,6 +1,7 @@
 #include "render/static_map.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/renderer.h"
 
 static_map_c::static_map_c(renderer_c* cache_, texture_c* texture_) : cache(cache_), texture(texture_) {}
@@ -8,7 +9,7 @@ static_map_c::static_map_c(renderer_c* cache_, texture_c* texture_) : cache(cach
 std::unique_ptr<map_c> static_map_c::clone() const
 {
     cache->add_reference(texture);
-    const error_c context("Z3N", error_oom_context);
+    const error_c context(module_z3n, error_oom_context);
     return std::make_unique<static_map_c>(cache, texture);
 }
 

@@ -1,5 +1,6 @@
 // The renderer's texture cache: entries found by request key, counted references, and the makers that
 // prepare a picture for upload on the first request of a key.
+#include "core/module_tags.h"
 #include "render/texture_cache.h"
 
 #include "core/error.h"
@@ -59,7 +60,7 @@ size_t picture_bytes(int32_t width, int32_t height, int32_t bits)
 // A new map on a texture whose reference the cache has just counted for it.
 std::unique_ptr<static_map_c> map_on(renderer_c* cache, const texture_key_c& key, texture_c* texture)
 {
-    const error_c context("Z3N", key.c_str(), error_oom_context);
+    const error_c context(module_z3n, key.c_str(), error_oom_context);
     return std::make_unique<static_map_c>(cache, texture);
 }
 
@@ -132,7 +133,7 @@ texture_c* renderer_c::cache_insert(const char* key, const image_c& image, bool 
     std::unique_ptr<texture_c> texture = create_texture(key, image, allowed(mipmap, flags, mipmapping),
                                                         allowed(filter, flags, filtering), high_quality);
     texture_c* const made = texture.get();
-    const error_c context("Z3N", key, error_oom_context);
+    const error_c context(module_z3n, key, error_oom_context);
     texture_entry_c* const entry = new texture_entry_c(key, std::move(texture));
     textures.append(entry);
     texture_index.add(entry);
@@ -152,7 +153,7 @@ void renderer_c::add_reference(const texture_c* texture)
 {
     texture_entry_c* const entry = texture_index.find(texture);
     if (!entry)
-        fatal("Z3N", "Texture cache failure!");
+        fatal(module_z3n, "Texture cache failure!");
     ++entry->references;
 }
 
@@ -160,7 +161,7 @@ void renderer_c::release(const texture_c* texture)
 {
     texture_entry_c* const entry = texture_index.find(texture);
     if (!entry) {
-        warning("Z3N", "Texture cache failure!");
+        warning(module_z3n, "Texture cache failure!");
         return;
     }
     --entry->references;
@@ -194,7 +195,7 @@ void renderer_c::free_cache()
 {
     for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next())
         if (entry->references > 0)
-            warning("Z3N", entry->name.c_str(), "Cannot free cache - texture in use!");
+            warning(module_z3n, entry->name.c_str(), "Cannot free cache - texture in use!");
     texture_index.clear();
     textures.destroy_all();
 }
@@ -269,7 +270,7 @@ std::unique_ptr<static_map_c> renderer_c::texture_from_files(const char* color_f
         fit_to(color, max_texture_size());
         fit_to(alpha, max_texture_size());
         if (color.width != alpha.width || color.height != alpha.height)
-            fatal("Z3N", alpha_file_name, "Inconsistent alpha texture size!");
+            fatal(module_z3n, alpha_file_name, "Inconsistent alpha texture size!");
         merge_alpha(color, alpha, invert_alpha);
         return color;
     });
@@ -305,7 +306,7 @@ std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& defin
     const int32_t side = std::min(size, max_texture_size());
     return find_or_make(*this, key, true, true, true, [&](image_c& image) -> const image_c& {
         if (side > 0 && flare_bytes() + picture_bytes(side, side, 24) > flare_picture_budget)
-            fatal("Z3N", requested_by, "Too many different lens flares!");
+            fatal(module_z3n, requested_by, "Too many different lens flares!");
         image = image_c(side, side, -24, 0, key.c_str());
         draw_flare(image, definition);
         return image;

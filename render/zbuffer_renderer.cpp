@@ -1,6 +1,7 @@
 #include "render/zbuffer_renderer.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/depth_sort.h"
 
 #include <new>
@@ -11,7 +12,7 @@ template <typename T> std::unique_ptr<T[]> table_array()
 {
     std::unique_ptr<T[]> array(new (std::nothrow) T[zbuffer_renderer_c::visible_capacity]);
     if (!array)
-        fatal("Z3N", "Out of memory!");
+        fatal(module_z3n, "Out of memory!");
     return array;
 }
 

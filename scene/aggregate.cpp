@@ -1,6 +1,7 @@
 #include "scene/aggregate.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "scene/update_order.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ void aggregate_c::finish_load()
     } else if (needed > order_capacity) {
         order.reset(new (std::nothrow) transformation_c*[static_cast<size_t>(needed)]);
         if (!order)
-            fatal("Z3N", name.c_str(), "Out of memory!");
+            fatal(module_z3n, name.c_str(), "Out of memory!");
         order_capacity = needed;
     }
     order_count = needed;

@@ -1,6 +1,7 @@
 #include "scene/dots.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/renderer.h"
 #include "scene/scene_limits.h"
 
@@ -11,10 +12,10 @@ dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float 
     : process_c(name)
 {
     if (n <= 0)
-        fatal("Z3N", name, "Invalid number of dots!");
+        fatal(module_z3n, name, "Invalid number of dots!");
     if (n > point_count_limit)
-        fatal("Z3N", name, "Out of memory!");
-    const error_c context("Z3N", name, error_oom_context);
+        fatal(module_z3n, name, "Out of memory!");
+    const error_c context(module_z3n, name, error_oom_context);
     dots = std::make_unique<dot_s[]>(size_t(n));
     count = n;
     clip_near = std::max(1.0f, std::min(plane_a, plane_b));

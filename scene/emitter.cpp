@@ -1,6 +1,7 @@
 #include "scene/emitter.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "core/string.h"
 #include "demo/script.h"
 #include "math/angle.h"
@@ -36,9 +37,9 @@ void emitter_c::set_particles(int32_t count, std::unique_ptr<object_c> object)
     particles.reset();
     particle_count = 0;
     if (count > point_count_limit)
-        fatal("Z3N", name.c_str(), "Out of memory!");
+        fatal(module_z3n, name.c_str(), "Out of memory!");
     {
-        const error_c context("Z3N", name.c_str(), error_oom_context);
+        const error_c context(module_z3n, name.c_str(), error_oom_context);
         particles = std::make_unique<particle_c[]>(size_t(count));
     }
     particle_count = count;
@@ -251,19 +252,19 @@ std::unique_ptr<emitter_c> load_emitter(const char* name, const ifsfile_c& file,
         } else if (equal_nocase(command, "GroundLevel")) {
             emitter->ground_level = script.get_float(1);
         } else {
-            fatal("Z3N", file_name, "Unknown command!");
+            fatal(module_z3n, file_name, "Unknown command!");
         }
     }
     const int32_t count = emitter->particle_count;
     if (count == 0)
-        fatal("Z3N", file_name, "Number of particles is not defined!");
+        fatal(module_z3n, file_name, "Number of particles is not defined!");
     if (count < 0)
-        fatal("Z3N", file_name, "Invalid particle count!");
+        fatal(module_z3n, file_name, "Invalid particle count!");
     if (!templ)
-        fatal("Z3N", file_name, "Particle object is not defined!");
+        fatal(module_z3n, file_name, "Particle object is not defined!");
     // A lifetime range of nothing would make every particle die at its birth, with an infinite inverse.
     if (emitter->lifetime_min == 0.0f && emitter->lifetime_max == 0.0f) {
-        warning("Z3N", file_name, "Particles without lifetime!");
+        warning(module_z3n, file_name, "Particles without lifetime!");
         emitter->particle_count = 0;
         emitter->particles.reset();
         return emitter;

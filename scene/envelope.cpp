@@ -1,6 +1,7 @@
 #include "scene/envelope.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,7 @@ std::unique_ptr<envelope_c> envelope_c::create(int32_t key_count, float* output,
     if (value_bytes <= uint64_t(PTRDIFF_MAX) - head - key_bytes)
         block = ::operator new(size_t(head + key_bytes + value_bytes), std::nothrow);
     if (!block)
-        fatal("Z3N", "Out of memory!");
+        fatal(module_z3n, "Out of memory!");
     return std::unique_ptr<envelope_c>(
         new (block) envelope_c(key_count, output, channel_count, static_cast<unsigned char*>(block) + head));
 }

@@ -1,6 +1,7 @@
 #include "scene/flare.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "math/angle.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
@@ -45,7 +46,7 @@ std::unique_ptr<object_c> flare_c::clone() const
 {
     std::unique_ptr<flare_c> copy(new (std::nothrow) flare_c(name.c_str()));
     if (!copy)
-        fatal("Z3N", name.c_str(), "Out of memory!");
+        fatal(module_z3n, name.c_str(), "Out of memory!");
     copy->copy_sprite_fields(*this);
     copy->intensity = intensity;
     copy->flare_rotation = flare_rotation;

@@ -1,6 +1,7 @@
 #include "scene/object.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cmath>
 #include <new>
@@ -39,7 +40,7 @@ std::unique_ptr<object_c> object_c::clone() const
 {
     std::unique_ptr<object_c> copy(new (std::nothrow) object_c(name.c_str()));
     if (!copy)
-        fatal("Z3N", name.c_str(), "Out of memory!");
+        fatal(module_z3n, name.c_str(), "Out of memory!");
     copy->copy_object_fields(*this);
     return copy;
 }

@@ -1,6 +1,7 @@
 #include "scene/pixel_map.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/fsfile.h"
 #include "fshell/illaccess.h"
 #include "render/image/image.h"
@@ -78,7 +79,7 @@ void pixel_map_c::rebuild(renderer_c& renderer)
     if (screen_width <= 0 || screen_height <= 0)
         return;
 
-    const error_c context("Z3N", name.c_str(), error_oom_context);
+    const error_c context(module_z3n, name.c_str(), error_oom_context);
     const std::vector<int32_t> xs = boundaries(screen_width, renderer.max_texture_size());
     const std::vector<int32_t> ys = boundaries(screen_height, renderer.max_texture_size());
     const size_t columns = xs.size(), rows = ys.size();

@@ -1,6 +1,7 @@
 #include "scene/scene.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "demo/demo_object.h"
 #include "math/angle.h"
 #include "render/renderer.h"
@@ -35,7 +36,7 @@ bool scene_c::advance(renderer_c& renderer, camera_c* camera, float time)
     if (!camera) {
         if (!warned_no_camera) {
             warned_no_camera = true;
-            warning("Z3N", name.c_str(), "Scene has no camera!");
+            warning(module_z3n, name.c_str(), "Scene has no camera!");
         }
         return update_animations(time);
     }

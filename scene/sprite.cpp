@@ -1,6 +1,7 @@
 #include "scene/sprite.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/renderer.h"
 #include "scene/camera.h"
 #include "scene/clip_test.h"
@@ -30,7 +31,7 @@ std::unique_ptr<object_c> sprite_c::clone() const
 {
     std::unique_ptr<sprite_c> copy(new (std::nothrow) sprite_c(name.c_str()));
     if (!copy)
-        fatal("Z3N", name.c_str(), "Out of memory!");
+        fatal(module_z3n, name.c_str(), "Out of memory!");
     copy->copy_sprite_fields(*this);
     return copy;
 }

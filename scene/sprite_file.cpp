@@ -1,6 +1,7 @@
 #include "scene/sprite_file.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "core/string.h"
 #include "demo/script.h"
 #include "math/angle.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-[[noreturn]] void unknown_command(const script_c& script) { fatal("Z3N", script.name.c_str(), "Unknown command!"); }
+[[noreturn]] void unknown_command(const script_c& script) { fatal(module_z3n, script.name.c_str(), "Unknown command!"); }
 
 void set_flag(uint32_t& flags, uint32_t flag, bool on) { flags = on ? flags | flag : flags & ~flag; }
 
@@ -62,7 +63,7 @@ std::unique_ptr<sprite_c> read_sprite_file(const char* name, const ifsfile_c& fi
     script_c script(file);
     if (!script.read_header("SPRITE"))
         return nullptr;
-    const error_c context("Z3N", name, error_oom_context);
+    const error_c context(module_z3n, name, error_oom_context);
     auto sprite = std::make_unique<sprite_c>(name);
     std::string color_file;
     std::string alpha_file;
@@ -89,7 +90,7 @@ std::unique_ptr<sprite_c> read_sprite_file(const char* name, const ifsfile_c& fi
         }
     }
     if (color_file.empty())
-        fatal("Z3N", script.name.c_str(), "Color map is undefined!");
+        fatal(module_z3n, script.name.c_str(), "Color map is undefined!");
     if (alpha_file.empty())
         sprite->map = renderer.texture_from_file(color_file.c_str(), mipmap, filter, high_quality);
     else
@@ -104,7 +105,7 @@ flare_file_s parse_flare_file(const char* name, const ifsfile_c& file)
     script_c script(file);
     if (!script.read_header("FLARE"))
         return read;
-    const error_c context("Z3N", name, error_oom_context);
+    const error_c context(module_z3n, name, error_oom_context);
     read.flare = std::make_unique<flare_c>(name);
     flare_c* const flare = read.flare.get();
     flare_def_s& d = read.definition;
@@ -115,7 +116,7 @@ flare_file_s parse_flare_file(const char* name, const ifsfile_c& file)
         if (equal_nocase(word, "MapSize")) {
             map_size = script.get_int(1);
             if (map_size > flare_map_limit)
-                fatal("Z3N", script.name.c_str(), "Flare map is too large!");
+                fatal(module_z3n, script.name.c_str(), "Flare map is too large!");
         } else if (equal_nocase(word, "Color")) {
             color_c c{};
             script.get_color(1, &c);

@@ -1,6 +1,7 @@
 #include "scene/update_order.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "scene/light.h"
 #include "scene/object.h"
 
@@ -41,7 +42,7 @@ void check_cycles(const std::vector<links_s>& links, const std::vector<const cha
             if (to == none || state[to] == done)
                 continue;
             if (state[to] == on_path)
-                fatal("Z3N", names[to], "Circular dependency!");
+                fatal(module_z3n, names[to], "Circular dependency!");
             state[to] = on_path;
             path.emplace_back(to, 0);
         }

@@ -1,6 +1,7 @@
 #include "stage/audio_env.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "core/table_words.h"
 #include "demo/script.h"
 #include "fshell/push_dir.h"
@@ -34,7 +35,7 @@ template <typename T> T* find_item(const dl_list_c<T>& list, const char* name, c
 {
     T* item = list.find(name);
     if (!item)
-        fatal("AUDIO", name, message);
+        fatal(module_audio, name, message);
     return item;
 }
 
@@ -46,11 +47,11 @@ struct reader_s {
     {
         const char* name = params.get_string(1);
         const char* type = params.get_string(2);
-        const error_c context("AUDIO", name, error_oom_context);
+        const error_c context(module_audio, name, error_oom_context);
         const bool fade = equal_nocase(type, "FADE");
         const bool fade_in = equal_nocase(type, "FADE_IN");
         if (!fade && !fade_in && !equal_nocase(type, "FADE_OUT"))
-            fatal("AUDIO", type, "Unknown process!");
+            fatal(module_audio, type, "Unknown process!");
         const float length = params.get_float("TIME", "T");
         const float delay = params.get_float("DELAY", "D", 0.0f);
         float from = -100.0f;
@@ -75,12 +76,12 @@ struct reader_s {
     {
         const char* name = params.get_string(1);
         const char* parent = params.find("PARENT");
-        const error_c context("AUDIO", name, error_oom_context);
+        const error_c context(module_audio, name, error_oom_context);
         const camera_c* camera = parent ? env.scene.find_camera(parent) : env.scene.cameras.first();
         // Without a camera the listener would have nothing to follow; the environment's file is named
         // when no camera was asked for.
         if (!camera)
-            fatal("AUDIO", parent ? parent : env.name.c_str(), "Camera not found!");
+            fatal(module_audio, parent ? parent : env.name.c_str(), "Camera not found!");
         env.listeners.append(new listener_c(name, env.system, *camera));
     }
 
@@ -102,7 +103,7 @@ struct reader_s {
         const float min_distance = params.get_float("DISTANCE_MIN", "DISTMIN");
         const float max_distance = params.get_float("DISTANCE_MAX", "DISTMAX");
         const bool looping = params.get_int("LOOPING", "LOOP", 1) != 0;
-        const error_c context("AUDIO", name, error_oom_context);
+        const error_c context(module_audio, name, error_oom_context);
         uint8_t flags = source_control_3d | source_mute_at_max_distance;
         if (volume < 0.0f)
             flags |= source_control_volume;
@@ -122,7 +123,7 @@ struct reader_s {
             env.objects.append(new audio_object_c(name, std::move(source), object, delay, end_of(delay, length)));
         }
         if (!found)
-            fatal("AUDIO", parent, "Object not found!");
+            fatal(module_audio, parent, "Object not found!");
     }
 
     void remove_sound_source()
@@ -139,7 +140,7 @@ struct reader_s {
             object = next;
         }
         if (!found)
-            fatal("AUDIO", name, "Object not found!");
+            fatal(module_audio, name, "Object not found!");
     }
 
     void add_background_sound()
@@ -151,7 +152,7 @@ struct reader_s {
         const float volume = params.get_float("VOLUME", "VOL", 0.0f);
         const float pan = params.get_float("PANNING", "PAN", 0.0f);
         const bool looping = params.get_int("LOOPING", "LOOP", 1) != 0;
-        const error_c context("AUDIO", name, error_oom_context);
+        const error_c context(module_audio, name, error_oom_context);
         uint8_t flags = 0;
         if (volume < 0.0f)
             flags |= source_control_volume;
@@ -257,19 +258,14 @@ audio_env_c::audio_env_c(const char* file, audio_system_c& system_, scene_c& sce
 {
     script_c script(file);
     if (!script.read_header("AUDIOENV"))
-        fatal("AUDIO", file, "Unknown file format!");
+        fatal(module_audio, file, "Unknown file format!");
     // Wave files the script names are found next to it.
     const push_dir_c here(script.name.c_str());
     reader_s reader{*this, script};
     while (const char* word = script.read_command()) {
-        const command_s* found = nullptr;
-        for (const command_s& command : commands)
-            if (equal_nocase(word, command.word)) {
-                found = &command;
-                break;
-            }
+        const command_s* found = find_word(commands, word);
         if (!found)
-            fatal("AUDIO", word, "Unknown command!");
+            fatal(module_audio, word, "Unknown command!");
         (reader.*found->run)();
     }
 }

@@ -1,6 +1,7 @@
 #include "stage/audio_env_object.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "demo/demo.h"
 #include "stage/scene_object.h"
 
@@ -68,11 +69,11 @@ std::unique_ptr<demo_object_c> make_audio_env_object(sound_sys_object_c& owner, 
     const char* path = params.get_string("SCENE");
     demo_object_c* found = demo.find_object(path);
     if (!found)
-        fatal("DEMO", path, "Object not found!");
+        fatal(module_demo, path, "Object not found!");
     auto* scene_object = dynamic_cast<scene_object_c*>(found);
     if (!scene_object)
-        fatal("DEMO", path, "Object is not a scene!");
-    const error_c context("DEMO", file, error_oom_context);
+        fatal(module_demo, path, "Object is not a scene!");
+    const error_c context(module_demo, file, error_oom_context);
     return std::make_unique<audio_env_object_c>(name, file, owner.audio(), *scene_object->scene,
                                                 scene_object->lifetime());
 }

@@ -1,7 +1,7 @@
 #include "stage/scene_object.h"
 
 #include "demo/demo.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 
 scene_object_c::scene_object_c(const char* given_name, const char* file, renderer_c& renderer_)
     : event_owner_c(given_name), renderer(renderer_), scene(std::make_unique<scene_c>(file))

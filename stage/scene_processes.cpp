@@ -141,8 +141,6 @@ std::vector<const char*> process_kind_words() { return table_words(kinds); }
 std::unique_ptr<process_c> make_process(const char* name, const char* kind, const getcommand_c& params,
                                         renderer_c& renderer, scene_c& scene)
 {
-    for (const auto& k : kinds)
-        if (equal_nocase(kind, k.word))
-            return k.make({name, params, renderer, scene});
-    return nullptr;
+    const auto* found = find_word(kinds, kind);
+    return found ? found->make({name, params, renderer, scene}) : nullptr;
 }

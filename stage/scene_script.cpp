@@ -2,6 +2,7 @@
 
 #include "assets/mesh.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "core/table_words.h"
 #include "demo/script.h"
 #include "fshell/push_dir.h"
@@ -27,7 +28,7 @@ struct reader_s {
     renderer_c& renderer;
     object_loader_i& loader;
 
-    [[noreturn]] static void missing(const char* name) { fatal("Z3N", name, "Cannot find item!"); }
+    [[noreturn]] static void missing(const char* name) { fatal(module_z3n, name, "Cannot find item!"); }
 
     template <typename T> T& find(const dl_list_c<T>& list, int position) const
     {
@@ -97,7 +98,7 @@ struct reader_s {
         const char* kind = params.get_string(2);
         std::unique_ptr<process_c> process = make_process(name, kind, params, renderer, scene);
         if (!process)
-            fatal("Z3N", kind, "Unknown process!");
+            fatal(module_z3n, kind, "Unknown process!");
         list.append(process.release());
     }
     void remove_process(dl_list_c<process_c>& list) const
@@ -199,7 +200,7 @@ const command_s commands[] = {
      [](reader_s& r) {
          const int32_t size = r.params.get_int(1);
          if (size > flare_map_limit)
-             fatal("Z3N", r.params.name.c_str(), "Flare map is too large!");
+             fatal(module_z3n, r.params.name.c_str(), "Flare map is too large!");
          r.scene.flare_size = size;
      }},
     {"Repeat", [](reader_s& r) { r.scene.set_repeat(r.on(1)); }},
@@ -344,19 +345,14 @@ bool read_scene_script(scene_c& scene, const ifsfile_c& file, renderer_c& render
     script_c& script = *owned;
     if (!script.read_header("SCENE"))
         return false;
-    const error_c context("Z3N", script.name.c_str(), error_oom_context);
+    const error_c context(module_z3n, script.name.c_str(), error_oom_context);
     // Files the script names are found next to it.
     const push_dir_c here(file.name.c_str());
     reader_s reader{scene, script, renderer, loader};
     while (const char* word = script.read_command()) {
-        const command_s* found = nullptr;
-        for (const command_s& command : commands)
-            if (equal_nocase(word, command.word)) {
-                found = &command;
-                break;
-            }
+        const command_s* found = find_word(commands, word);
         if (!found)
-            fatal("Z3N", word, "Unknown command!");
+            fatal(module_z3n, word, "Unknown command!");
         found->run(reader);
     }
     return true;

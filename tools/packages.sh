@@ -35,6 +35,7 @@ ensure_packages() {
 #   lintian            checks the Debian package (package.sh and the package test)
 #   desktop-file-utils desktop-file-validate, the package test's check of the desktop entry
 #   bash-completion    the completion test drives the programs' completion through it
+#   clang-format       test.sh's formatting check and tools/format.sh
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
@@ -44,5 +45,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg assimp-utils parallel sox
-    scdoc dpkg-dev lintian desktop-file-utils bash-completion
+    scdoc dpkg-dev lintian desktop-file-utils bash-completion clang-format
 )

@@ -1,6 +1,7 @@
 #include "render/image/flare_image.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "math/random.h"
 #include "render/image/hsv.h"
 #include "render/image/image.h"
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* module_name = "IMAGE";
 
 struct color_s {
     float blue, green, red;
@@ -271,7 +270,7 @@ void draw_flare_32(image_c& image, const flare_def_s& d)
 void draw_flare(image_c& image, const flare_def_s& definition)
 {
     if (image.modulo != 0)
-        fatal(module_name, "Modulo must be 0!");
+        fatal(module_image, "Modulo must be 0!");
     if (image.depth == 32) {
         draw_flare_32(image, definition);
         return;

@@ -1,6 +1,7 @@
 #include "render/image/image.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/image/bicubic.h"
 #include "render/image/pixel_convert.h"
 
@@ -13,8 +14,6 @@
 static_assert(std::endian::native == std::endian::little, "pixel words are stored little-endian");
 
 namespace {
-
-const char* const module_name = "IMAGE";
 
 bool can_resample(int32_t depth)
 {
@@ -51,13 +50,13 @@ image_c::image_c(int32_t width_, int32_t height_, int32_t depth_, int32_t modulo
     const int64_t row_bytes = (static_cast<int64_t>(width) + modulo) * bytes_per_pixel();
     const int64_t bytes = row_bytes * height;
     if (width < 0 || height < 0 || modulo < 0 || bytes > INT32_MAX)
-        fatal(module_name, owner, "Out of memory!");
+        fatal(module_image, owner, "Out of memory!");
     if (bytes == 0)
         return;
     // malloc, not new: a picture too large for the system is this library's report.
     pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
     if (!pixels)
-        fatal(module_name, owner, "Out of memory!");
+        fatal(module_image, owner, "Out of memory!");
     owned = true;
 }
 
@@ -104,9 +103,9 @@ void image_c::copy_from(const image_c& source)
 {
     const int32_t bpp = bytes_per_pixel();
     if (source.bytes_per_pixel() != bpp)
-        fatal(module_name, "Inconsistent color depth!");
+        fatal(module_image, "Inconsistent color depth!");
     if (bpp > 4)
-        fatal(module_name, "Unsupported color depth!");
+        fatal(module_image, "Unsupported color depth!");
     if (width <= 0 || height <= 0)
         return;
     // memcpy moves the aligned middle of every row in whole words and only the ends piecewise.
@@ -124,7 +123,7 @@ void image_c::convert(int32_t new_depth) { convert(new_depth, nullptr); }
 void image_c::convert(int32_t new_depth, const char* object)
 {
     if (!find_pixel_converter(new_depth, depth))
-        fatal(module_name, object, "Unsupported color depth!");
+        fatal(module_image, object, "Unsupported color depth!");
     image_c converted(width, height, new_depth, modulo, object);
     converted.convert_from(*this);
     *this = std::move(converted);
@@ -134,7 +133,7 @@ void image_c::convert_from(const image_c& source)
 {
     const pixel_converter_t converter = find_pixel_converter(depth, source.depth);
     if (!converter)
-        fatal(module_name, "Unsupported color depth!");
+        fatal(module_image, "Unsupported color depth!");
     for (int32_t y = 0; y < height; ++y)
         converter(row(y), source.row(y), width);
 }
@@ -147,7 +146,7 @@ void image_c::resize(int32_t new_width, int32_t new_height, int32_t new_modulo, 
         return;
     const bool same_size = new_width == width && new_height == height;
     if (!same_size && !can_resample(depth))
-        fatal(module_name, "Unsupported color depth!");
+        fatal(module_image, "Unsupported color depth!");
     image_c resized(new_width, new_height, depth, new_modulo);
     if (same_size)
         resized.copy_from(*this);
@@ -163,9 +162,9 @@ void image_c::resample_from(const image_c& source, float filter)
         return;
     }
     if (depth != source.depth)
-        fatal(module_name, "Inconsistent color depths!");
+        fatal(module_image, "Inconsistent color depths!");
     if (!can_resample(depth))
-        fatal(module_name, "Unsupported color depth!");
+        fatal(module_image, "Unsupported color depth!");
     bicubic_resample(*this, source, filter);
 }
 
@@ -190,7 +189,7 @@ void image_c::fill(uint32_t value)
         unit = 4;
         break;
     default:
-        fatal(module_name, "Unsupported color depth!");
+        fatal(module_image, "Unsupported color depth!");
     }
     const size_t row_bytes = static_cast<size_t>(width) * unit;
     if (modulo == 0) {

@@ -1,6 +1,7 @@
 #include "render/image/jpeg_read.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,6 @@
 // may throw) is made afterwards, outside libjpeg's frames.
 
 namespace {
-
-const char* const module_name = "IMAGE";
 
 // The error manager comes first, so libjpeg's pointer to it is a pointer to the whole record.
 struct jpeg_failure_s {
@@ -43,7 +42,7 @@ void on_output_message(j_common_ptr cinfo)
     (*cinfo->err->format_message)(cinfo, text);
     // Nothing may unwind through libjpeg: a report that cannot be made is reported afterwards.
     try {
-        warning(module_name, failure.name, text);
+        warning(module_image, failure.name, text);
     } catch (...) {
         failure.warning_lost = true;
     }
@@ -156,7 +155,7 @@ image_c read_jpeg(const char* name, const unsigned char* data, size_t size, int3
     failure.manager.error_exit = on_error_exit;
     failure.manager.output_message = on_output_message;
     if (!reader.create(failure))
-        fatal(module_name, name, failure.message);
+        fatal(module_image, name, failure.message);
     // A progressive file keeps every coefficient of the whole picture, scaled or not: past this the
     // library gives up with its own report instead of taking gigabytes.
     cinfo.mem->max_memory_to_use = jpeg_memory_limit;
@@ -173,31 +172,31 @@ image_c read_jpeg(const char* name, const unsigned char* data, size_t size, int3
 
     const bool header_read = read_header(cinfo, failure, depth);
     if (failure.warning_lost)
-        fatal(module_name, name, "Out of memory!");
+        fatal(module_image, name, "Out of memory!");
     if (!header_read)
-        fatal(module_name, name, failure.message);
+        fatal(module_image, name, failure.message);
     // Only grey and red-green-blue are our formats; other colour spaces (CMYK) pass through
     // libjpeg with other channel counts.
     const int components = cinfo.out_color_components;
     if (components != 1 && components != 3)
-        fatal(module_name, name, "Unsupported color depth!");
+        fatal(module_image, name, "Unsupported color depth!");
 
     if (too_large(cinfo))
-        fatal(module_name, name, "Image is too large!");
+        fatal(module_image, name, "Image is too large!");
     const int32_t width = static_cast<int32_t>(cinfo.output_width);
     const int32_t height = static_cast<int32_t>(cinfo.output_height);
     image_c image(width, height, components == 1 ? 8 : -24, 0, name);
     const std::unique_ptr<JSAMPROW, free_deleter_s> rows(
         static_cast<JSAMPARRAY>(std::malloc(sizeof(JSAMPROW) * static_cast<size_t>(height > 0 ? height : 1))));
     if (!rows)
-        fatal(module_name, name, "Out of memory!");
+        fatal(module_image, name, "Out of memory!");
     for (int32_t y = 0; y < height; ++y)
         rows.get()[y] = image.row(y);
 
     const bool rows_read = read_rows(cinfo, failure, rows.get());
     if (failure.warning_lost)
-        fatal(module_name, name, "Out of memory!");
+        fatal(module_image, name, "Out of memory!");
     if (!rows_read)
-        fatal(module_name, name, failure.message);
+        fatal(module_image, name, failure.message);
     return image;
 }

@@ -1,6 +1,7 @@
 #include "render/image/png_read.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 
 #include <png.h>
 
@@ -15,8 +16,6 @@
 // is made afterwards, outside libpng's frames.
 
 namespace {
-
-const char* const module_name = "IMAGE";
 
 // What the callbacks share: the bytes being read and libpng's error text.
 struct png_source_s {
@@ -42,7 +41,7 @@ void on_warning(png_structp png, png_const_charp text)
     png_source_s& source = source_of_error(png);
     // Nothing may unwind through libpng: a report that cannot be made is reported afterwards.
     try {
-        warning(module_name, source.name, text);
+        warning(module_image, source.name, text);
     } catch (...) {
         source.warning_lost = true;
     }
@@ -193,37 +192,37 @@ image_c read_png(const char* name, const unsigned char* data, size_t size, int32
     png_source_s source{name, data, size, 0, false, {}};
     png_reader_c reader(source);
     if (!reader.png || !reader.info)
-        fatal(module_name, name, "Out of memory!");
+        fatal(module_image, name, "Out of memory!");
     png_set_read_fn(reader.png, &source, on_read);
 
     png_layout_s layout{};
     const bool header_read = read_header(reader.png, reader.info, depth, layout);
     if (source.warning_lost)
-        fatal(module_name, name, "Out of memory!");
+        fatal(module_image, name, "Out of memory!");
     if (!header_read)
-        fatal(module_name, name, source.message);
+        fatal(module_image, name, source.message);
     // libpng limits both sizes to 2^31 - 1, so they fit. Rows must be exactly what the format says,
     // or libpng would write past them.
     const int32_t width = static_cast<int32_t>(layout.width);
     const int32_t height = static_cast<int32_t>(layout.height);
     if (width > image_c::side_limit || height > image_c::side_limit)
-        fatal(module_name, name, "Image is too large!");
+        fatal(module_image, name, "Image is too large!");
     if (!is_format(layout.depth) ||
         layout.row_bytes != static_cast<size_t>(width) * image_c::bytes_per_pixel(layout.depth))
-        fatal(module_name, name, "Unsupported color depth!");
+        fatal(module_image, name, "Unsupported color depth!");
 
     image_c image(width, height, layout.depth, 0, name);
     const std::unique_ptr<png_bytep, free_deleter_s> rows(
         static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * std::max(height, 1))));
     if (!rows)
-        fatal(module_name, name, "Out of memory!");
+        fatal(module_image, name, "Out of memory!");
     for (int32_t y = 0; y < height; ++y)
         rows.get()[y] = image.row(y);
 
     const bool pixels_read = read_pixels(reader.png, rows.get());
     if (source.warning_lost)
-        fatal(module_name, name, "Out of memory!");
+        fatal(module_image, name, "Out of memory!");
     if (!pixels_read)
-        fatal(module_name, name, source.message);
+        fatal(module_image, name, source.message);
     return image;
 }

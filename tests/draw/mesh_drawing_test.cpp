@@ -6,7 +6,7 @@
 #include "render/image/image.h"
 #include "render/static_map.h"
 #include "scene/flare.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 #include "tests/assets/studio_bytes.h"
 #include "tests/draw/drawing_fixture.h"
 #include "tests/render/gl_call_counter.h"

@@ -147,7 +147,7 @@ TEST_F(gl_renderer, scissor_and_viewport_turn_top_left_rectangles_into_gl_ones)
     reset_gl_calls();
     renderer->set_viewport(3, 3, 0, 10);  // recorded, but GL keeps the last real viewport
     EXPECT_EQ(gl_calls()["glViewport"], 0);
-    EXPECT_EQ(renderer->viewport[2], 0);
+    EXPECT_EQ(renderer->cache.viewport[2], 0);
     EXPECT_EQ(gl_integers(GL_VIEWPORT), (std::vector<GLint>{6, 48 - 4 - 24, 21, 24}));
 }
 
@@ -166,7 +166,7 @@ TEST_F(gl_renderer, rectangles_past_any_screen_are_held_to_two_to_the_24_pixels)
     };
     for (const auto& c : cases) {
         renderer->set_scissor_rect(c.rect);
-        EXPECT_EQ(std::vector<int32_t>(renderer->scissor, renderer->scissor + 4), c.pixels);
+        EXPECT_EQ(std::vector<int32_t>(renderer->cache.scissor, renderer->cache.scissor + 4), c.pixels);
         renderer->set_viewport_rect(c.rect);
         EXPECT_EQ((std::vector<int32_t>{renderer->viewport_x, renderer->viewport_y, renderer->viewport_width,
                                         renderer->viewport_height}),
@@ -183,21 +183,21 @@ TEST_F(gl_renderer, the_state_cache_issues_no_redundant_call)
     fog.max_distance = 10.0f;
     const float texture_matrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const auto ask = [&](bool lit) {
-        renderer->use_frustum(0.4f, 0.3f, 1.0f, 100.0f);
-        renderer->use_clip_hint(lit);
-        renderer->use_depth_test(lit);
-        renderer->use_fog(&fog);
-        renderer->use_fog_enabled(lit);
-        renderer->use_point_smooth(lit);
-        renderer->use_line_smooth(lit);
-        renderer->use_point_size(2.0f, lit ? 8.0f : 0.0f, 1.0f, 50.0f);
-        renderer->use_wireframe(lit);
-        renderer->use_line_width(lit ? 2.0f : 1.0f);
-        renderer->use_blend(!lit, lit, false, false);
-        renderer->use_smooth_shading(lit);
-        renderer->use_no_texture();
-        renderer->use_scissor(1, 2, 30, 20);
-        renderer->use_viewport(1, 2, 30, 20);
+        renderer->cache.use_frustum(0.4f, 0.3f, 1.0f, 100.0f);
+        renderer->cache.use_clip_hint(lit);
+        renderer->cache.use_depth_test(lit);
+        renderer->cache.use_fog(&fog);
+        renderer->cache.use_fog_enabled(lit);
+        renderer->cache.use_point_smooth(lit);
+        renderer->cache.use_line_smooth(lit);
+        renderer->cache.use_point_size(2.0f, lit ? 8.0f : 0.0f, 1.0f, 50.0f);
+        renderer->cache.use_wireframe(lit);
+        renderer->cache.use_line_width(lit ? 2.0f : 1.0f);
+        renderer->cache.use_blend(!lit, lit, false, false);
+        renderer->cache.use_smooth_shading(lit);
+        renderer->cache.use_no_texture();
+        renderer->cache.use_scissor(1, 2, 30, 20);
+        renderer->cache.use_viewport(1, 2, 30, 20);
     };
     for (const bool lit : {true, false}) {
         reset_gl_calls();
@@ -207,17 +207,17 @@ TEST_F(gl_renderer, the_state_cache_issues_no_redundant_call)
         ask(lit);
         EXPECT_EQ(gl_calls(), (std::map<std::string, int>{})) << "lit " << lit;
     }
-    renderer->load_texture_matrix(texture_matrix);
-    renderer->use_identity_texture_matrix();
-    renderer->use_ortho();
-    renderer->load_modelview(matrix34_c{});
-    renderer->use_identity_modelview();
+    renderer->cache.load_texture_matrix(texture_matrix);
+    renderer->cache.use_identity_texture_matrix();
+    renderer->cache.use_ortho();
+    renderer->cache.load_modelview(matrix34_c{});
+    renderer->cache.use_identity_modelview();
     reset_gl_calls();
-    renderer->use_identity_texture_matrix();
-    renderer->use_ortho();
-    renderer->use_identity_modelview();
-    renderer->use_fog(nullptr);
-    renderer->use_fog(nullptr);
+    renderer->cache.use_identity_texture_matrix();
+    renderer->cache.use_ortho();
+    renderer->cache.use_identity_modelview();
+    renderer->cache.use_fog(nullptr);
+    renderer->cache.use_fog(nullptr);
     EXPECT_EQ(gl_call_total(), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -227,40 +227,40 @@ TEST_F(gl_renderer, blending_depth_writes_and_fog_colour_follow_the_kind_of_draw
     fog_c fog;
     fog.color = {0.25f, 0.5f, 0.75f};
     fog.max_distance = 10.0f;
-    renderer->use_fog(&fog);
-    renderer->use_fog_enabled(true);
+    renderer->cache.use_fog(&fog);
+    renderer->cache.use_fog_enabled(true);
     const auto fog_color = [] {
         GLfloat color[4] = {};
         glGetFloatv(GL_FOG_COLOR, color);
         return std::vector<GLfloat>(color, color + 3);
     };
-    renderer->use_blend(false, false, true, false);  // texture alpha alone keeps depth writes on
-    EXPECT_FALSE(renderer->has_state(gl_setup_c::depth_writes_off));
+    renderer->cache.use_blend(false, false, true, false);  // texture alpha alone keeps depth writes on
+    EXPECT_FALSE(renderer->cache.has_state(gl_state_cache_c::depth_writes_off));
     EXPECT_EQ(gl_integer(GL_BLEND_SRC), GL_SRC_ALPHA);
     EXPECT_EQ(gl_integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(fog_color(), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f}));
-    renderer->use_blend(true, false, false, false);
-    EXPECT_TRUE(renderer->has_state(gl_setup_c::depth_writes_off));
+    renderer->cache.use_blend(true, false, false, false);
+    EXPECT_TRUE(renderer->cache.has_state(gl_state_cache_c::depth_writes_off));
     EXPECT_EQ(gl_integer(GL_BLEND_SRC), GL_ONE);
     EXPECT_EQ(gl_integer(GL_BLEND_DST), GL_ONE);
     EXPECT_EQ(fog_color(), (std::vector<GLfloat>{0.0f, 0.0f, 0.0f}));
-    renderer->use_blend(false, false, false, true);
+    renderer->cache.use_blend(false, false, false, true);
     EXPECT_EQ(gl_integer(GL_BLEND_SRC), GL_ZERO);
     EXPECT_EQ(gl_integer(GL_BLEND_DST), GL_SRC_COLOR);
 
     // A second scene's fog of another colour reaches GL although the colour item does not switch.
     fog_c other = fog;
     other.color = {1.0f, 0.0f, 0.0f};
-    renderer->use_fog(&other);
+    renderer->cache.use_fog(&other);
     EXPECT_EQ(fog_color(), (std::vector<GLfloat>{1.0f, 0.0f, 0.0f}));
 
     fog_c height_fog = other;
     height_fog.max_height = 3.0f;
-    renderer->use_fog(&height_fog);  // height fog is not drawn: the scene has no fog
-    EXPECT_FALSE(renderer->has_state(gl_setup_c::fog_record_set));
-    renderer->use_fog_enabled(true);
+    renderer->cache.use_fog(&height_fog);  // height fog is not drawn: the scene has no fog
+    EXPECT_FALSE(renderer->cache.has_state(gl_state_cache_c::fog_record_set));
+    renderer->cache.use_fog_enabled(true);
     EXPECT_FALSE(glIsEnabled(GL_FOG));
-    renderer->use_blend(false, false, false, false);
+    renderer->cache.use_blend(false, false, false, false);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLboolean writes = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
@@ -288,24 +288,24 @@ TEST_F(gl_renderer, visible_objects_draw_sorted_with_the_frame_depth_range)
                                              "bounds Glass orange", "opaque Near", "opaque Far", "translucent Glass",
                                              "translucent Near"}));
     // near 1.5 · 0.999 is below the near clip plane; no far clip plane leaves 40 · 1.001.
-    EXPECT_EQ(renderer->frustum[2], 1.6f);
-    EXPECT_EQ(renderer->frustum[3], 40.0f * 1.001f);
-    EXPECT_EQ(renderer->frustum[0], 0.5f);
-    EXPECT_EQ(renderer->depth_scale(), renderer->frustum[3] / (renderer->frustum[3] - 1.6f));
+    EXPECT_EQ(renderer->cache.frustum[2], 1.6f);
+    EXPECT_EQ(renderer->cache.frustum[3], 40.0f * 1.001f);
+    EXPECT_EQ(renderer->cache.frustum[0], 0.5f);
+    EXPECT_EQ(renderer->depth_scale(), renderer->cache.frustum[3] / (renderer->cache.frustum[3] - 1.6f));
     EXPECT_EQ(renderer->opaque.count, 0);
     EXPECT_EQ(renderer->frame_min_depth(), std::numeric_limits<float>::max());
 
     scene.far_clip = 20.0f;
     renderer->add_visible(&far_one);
     renderer->draw_visible();
-    EXPECT_EQ(renderer->frustum[3], 20.0f);
+    EXPECT_EQ(renderer->cache.frustum[3], 20.0f);
 
     // A frame with nothing filed leaves the projection alone and only presents.
-    renderer->use_ortho();
+    renderer->cache.use_ortho();
     reset_gl_calls();
     renderer->end_frame();
     EXPECT_EQ(gl_call_total(), 0);
-    EXPECT_FALSE(renderer->has_state(gl_setup_c::frustum_loaded));
+    EXPECT_FALSE(renderer->cache.has_state(gl_state_cache_c::frustum_loaded));
 }
 
 TEST_F(gl_renderer, the_tables_hold_8192_objects_each)

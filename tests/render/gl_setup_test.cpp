@@ -152,8 +152,8 @@ TEST_F(offscreen_gl, windowed_renderer_covers_the_window_with_the_desktop_aspect
     windowed_gl_renderer_c renderer(&window, render_config_c{}, 0, 24, 0);
     EXPECT_EQ(renderer.width, 640);
     EXPECT_EQ(renderer.height, 360);
-    EXPECT_EQ(renderer.screen_width, 640);
-    EXPECT_EQ(renderer.screen_height, 360);
+    EXPECT_EQ(renderer.cache.screen_width, 640);
+    EXPECT_EQ(renderer.cache.screen_height, 360);
     EXPECT_FLOAT_EQ(renderer.aspect, 0.75f);
     EXPECT_GE(renderer.color_bits, 24);
     EXPECT_GE(renderer.depth_bits, 24);
@@ -201,18 +201,18 @@ TEST_F(offscreen_gl, initialisation_leaves_the_fixed_state)
     GLfloat projection[16] = {};
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     EXPECT_FLOAT_EQ(projection[10], -1.0f);  // glOrtho(-1, 1, -1, 1, -1, 1) mirrors z
-    EXPECT_TRUE(renderer.has_state(gl_setup_c::fog_color_black));
-    EXPECT_FALSE(renderer.has_state(gl_setup_c::depth_writes_off));
-    EXPECT_FALSE(renderer.has_state(gl_setup_c::fog_record_set));
-    EXPECT_FALSE(renderer.has_state(gl_setup_c::clip_needed));  // no clip-volume hint on this driver
-    EXPECT_EQ(renderer.line_width, 1.0f);
+    EXPECT_TRUE(renderer.cache.has_state(gl_state_cache_c::fog_color_black));
+    EXPECT_FALSE(renderer.cache.has_state(gl_state_cache_c::depth_writes_off));
+    EXPECT_FALSE(renderer.cache.has_state(gl_state_cache_c::fog_record_set));
+    EXPECT_FALSE(renderer.cache.has_state(gl_state_cache_c::clip_needed));  // no clip-volume hint on this driver
+    EXPECT_EQ(renderer.cache.line_width, 1.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(offscreen_gl, without_extensions_nothing_is_probed)
 {
     windowed_gl_renderer_c renderer(&window, without_extensions(), 0, 0, 0);
-    EXPECT_EQ(renderer.caps, 0);
+    EXPECT_EQ(renderer.cache.caps, 0);
     EXPECT_EQ(renderer.texture_units, 1);
     const std::string report = capabilities(renderer);
     EXPECT_NE(report.find("\nMaximum Texture Units: 1\n"), std::string::npos);
@@ -223,11 +223,11 @@ TEST_F(offscreen_gl, point_parameter_entry_points_are_fetched_once_per_process)
 {
     {
         windowed_gl_renderer_c first(&window, render_config_c{}, 0, 0, 0);
-        ASSERT_TRUE(first.caps & gl_setup_c::point_parameters);
+        ASSERT_TRUE(first.cache.caps & gl_state_cache_c::point_parameters);
     }
     EXPECT_LE(window.point_parameter_fetches, 2);
-    EXPECT_NE(gl_setup_c::glPointParameterfEXT, nullptr);
-    EXPECT_NE(gl_setup_c::glPointParameterfvEXT, nullptr);
+    EXPECT_NE(gl_state_cache_c::glPointParameterfEXT, nullptr);
+    EXPECT_NE(gl_state_cache_c::glPointParameterfvEXT, nullptr);
     const int before = window.point_parameter_fetches;
     windowed_gl_renderer_c second(&window, render_config_c{}, 0, 0, 0);
     EXPECT_EQ(window.point_parameter_fetches, before);

@@ -237,17 +237,17 @@ TEST_F(renderer_object, the_counter_draws_nothing_in_its_first_frame_and_its_tex
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_NE(bound, 0);
-    EXPECT_NE(gl.bound_texture, nullptr);
-    EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D) != 0, gl.has_state(gl_setup_c::texturing_on));
+    EXPECT_NE(gl.cache.bound_texture, nullptr);
+    EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D) != 0, gl.cache.has_state(gl_state_cache_c::texturing_on));
     EXPECT_EQ(glIsEnabled(GL_BLEND) != 0,
-              gl.has_state(gl_setup_c::blend_alpha) || gl.has_state(gl_setup_c::blend_additive));
+              gl.cache.has_state(gl_state_cache_c::blend_alpha) || gl.cache.has_state(gl_state_cache_c::blend_additive));
     GLint env = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
-    EXPECT_EQ(env == GL_MODULATE, gl.has_state(gl_setup_c::texture_modulates));
+    EXPECT_EQ(env == GL_MODULATE, gl.cache.has_state(gl_state_cache_c::texture_modulates));
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     GLint box[4] = {};
     glGetIntegerv(GL_SCISSOR_BOX, box);
-    EXPECT_EQ(box[1], 240 - gl.scissor[1] - gl.scissor[3]);
+    EXPECT_EQ(box[1], 240 - gl.cache.scissor[1] - gl.cache.scissor[3]);
 
     // A clock that went back starts the counting again.
     EXPECT_FALSE(frame_at(0.5));

@@ -483,17 +483,17 @@ TEST_F(texture_cache, the_state_cache_binds_again_after_textures_are_made_or_fre
 {
     image_c a_image = pattern(4, 4, -24);
     const auto a = renderer->texture_from_image("a", a_image, false, false, false);
-    renderer->use_texture(a->texture, true);
+    renderer->cache.use_texture(a->texture, true);
     image_c b_image = pattern(4, 4, -24);
     const auto b = renderer->texture_from_image("b", b_image, false, false, false);
-    renderer->use_texture(a->texture, true);
+    renderer->cache.use_texture(a->texture, true);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<GLuint>(bound), gl_name(a->texture));
 
-    renderer->use_texture(b->texture, true);
+    renderer->cache.use_texture(b->texture, true);
     renderer->free_cache();
-    EXPECT_EQ(renderer->bound_texture, nullptr);
+    EXPECT_EQ(renderer->cache.bound_texture, nullptr);
 }
 
 TEST_F(texture_cache, maps_count_references_and_unknown_textures_are_reported)

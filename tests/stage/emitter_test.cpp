@@ -4,7 +4,7 @@
 #include "scene/camera.h"
 #include "scene/emitter.h"
 #include "scene/scene.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 #include "tests/assets/recording_renderer.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/test_support.h"

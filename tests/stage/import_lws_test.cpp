@@ -11,7 +11,7 @@
 #include "scene/flare.h"
 #include "scene/pixel_map.h"
 #include "scene/scene.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 #include "tests/assets/recording_renderer.h"
 #include "tests/stage/cache_renderer.h"
 #include "tests/stage/red_cube_lwo.h"

@@ -8,7 +8,7 @@
 #include "scene/scene.h"
 #include "scene/screen_processes.h"
 #include "scene/starball.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 #include "tests/assets/recording_renderer.h"
 #include "tests/support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include "scene/envelope.h"
 #include "scene/flare.h"
 #include "scene/scene.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 #include "tests/assets/studio_bytes.h"
 #include "tests/stage/cache_renderer.h"
 #include "tests/stage/red_cube_lwo.h"

@@ -35,27 +35,33 @@ TEST(layers_check, this_repository_keeps_the_order)
 
 TEST(layers_check, an_include_against_the_order_fails_and_is_named)
 {
+    const char* const above = "which sits above it";
+    const char* const beside = "which sits beside it and stays independent of it";
     const struct {
         const char* file;
         const char* include;
-        bool wrong_way;
+        const char* complaint;  // null: the include is allowed
     } cases[] = {
-        {"core/string.h", "math/vec3.h", true},
-        {"render/zbuffer_renderer.cpp", "scene/object.h", true},
-        {"render/image/image.cpp", "render/renderer.h", true},  // the longest entry holds the file
-        {"demo/demo.cpp", "audio/sound_sys_object.h", true},
-        {"render/gl_renderer.cpp", "platform/sdl_window.h", true},
-        {"draw/gl_camera.cpp", "scene/camera.h", false},
-        {"render/renderer.cpp", "render/image/image.h", false},
-        {"app/main.cpp", "platform/sdl_window.h", false},  // the programs sit on top
-        {"tools/x/main.cpp", "tests/support/test_support.h", false},  // one line: one level
-        {"core/string.h", "vector", false},  // not one of ours
+        {"core/string.h", "math/vec3.h", above},
+        {"render/zbuffer_renderer.cpp", "scene/object.h", above},
+        {"render/image/image.cpp", "render/renderer.h", above},  // the longest entry holds the file
+        {"demo/demo.cpp", "audio/sound_sys_object.h", above},
+        {"render/gl_renderer.cpp", "platform/sdl_window.h", above},
+        {"audio/wave.cpp", "render/renderer.h", beside},  // side by side, either way round
+        {"render/renderer.cpp", "audio/wave.h", beside},
+        {"draw/gl_camera.cpp", "stage/scene_script.h", beside},
+        {"audio/wave.cpp", "render/image/image.h", nullptr},  // a lower line beside it
+        {"draw/gl_camera.cpp", "scene/camera.h", nullptr},
+        {"render/renderer.cpp", "render/image/image.h", nullptr},
+        {"player/main.cpp", "platform/sdl_window.h", nullptr},  // the programs sit on top
+        {"tools/x/main.cpp", "tests/support/test_support.h", nullptr},  // one line without "|": one level
+        {"core/string.h", "vector", nullptr},  // not one of ours
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " includes " + c.include);
         const command_result_s result = check_with(c.file, c.include);
-        EXPECT_EQ(result.status, c.wrong_way ? 1 : 0) << result.output;
+        EXPECT_EQ(result.status, c.complaint ? 1 : 0) << result.output;
         EXPECT_EQ(result.output,
-                  c.wrong_way ? std::string(c.file) + ":2: includes " + c.include + ", which sits above it\n" : "");
+                  c.complaint ? std::string(c.file) + ":2: includes " + c.include + ", " + c.complaint + "\n" : "");
     }
 }

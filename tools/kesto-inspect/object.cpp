@@ -5,7 +5,7 @@
 #include "fshell/source.h"
 #include "render/windowed_gl_renderer.h"
 #include "scene/object.h"
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 #include "tools/kesto-inspect/inspect_command.h"
 #include "tools/kesto-inspect/offscreen_surface.h"
 

@@ -1,5 +1,8 @@
 #include "tools/kesto-inspect/sha256.h"
 
+#include "core/byte_order.h"
+
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -17,11 +20,6 @@ constexpr uint32_t round_constants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-uint32_t big_endian_word(const unsigned char* p)
-{
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
 } // namespace
 
 sha256_c::sha256_c()
@@ -33,7 +31,7 @@ void sha256_c::compress(const unsigned char* block)
 {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
-        w[i] = big_endian_word(block + 4 * i);
+        w[i] = read_be32(block + 4 * i);
     for (int i = 16; i < 64; ++i) {
         const uint32_t s0 = std::rotr(w[i - 15], 7) ^ std::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const uint32_t s1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);

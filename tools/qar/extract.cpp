@@ -1,5 +1,6 @@
 // qar extract ARCHIVE DIR: writes every member below DIR, never anywhere else.
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/llfile.h"
 #include "fshell/qar.h"
 #include "tools/qar/commands.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-const char* const module_name = "QAR";
 
 // A directory handle. Every step below the destination goes through one, so no name is resolved
 // twice and no symbolic link met on the way is followed.
@@ -40,7 +39,7 @@ public:
     directory_c enter(const std::string& part, const std::string& shown) const
     {
         if (::mkdirat(handle, part.c_str(), 0777) != 0 && errno != EEXIST)
-            ::fatal(module_name, shown.c_str(), "Unable to create directory!");
+            ::fatal(module_qar, shown.c_str(), "Unable to create directory!");
         const int sub = ::openat(handle, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub < 0)
             refuse(part, shown, "Unable to create directory!");
@@ -51,8 +50,8 @@ public:
     {
         struct stat info;
         if (::fstatat(handle, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-            ::fatal(module_name, shown.c_str(), "Refusing to follow a symbolic link!");
-        ::fatal(module_name, shown.c_str(), otherwise);
+            ::fatal(module_qar, shown.c_str(), "Refusing to follow a symbolic link!");
+        ::fatal(module_qar, shown.c_str(), otherwise);
     }
 
     int handle;
@@ -70,7 +69,7 @@ public:
             temp = ".qar-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
             handle = ::openat(directory.handle, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (handle < 0 && (errno != EEXIST || attempt > 100))
-                ::fatal(module_name, name, "Unable to create file!");
+                ::fatal(module_qar, name, "Unable to create file!");
         }
     }
     ~extracted_file_c() override
@@ -125,7 +124,7 @@ int extract(const char* archive_name, const char* destination)
     uint64_t total = 0;
     for (const qar_entry_s& member : members) {
         if (const char* fault = member_name_fault(member.name))
-            fatal(module_name, member.name, fault);
+            fatal(module_qar, member.name, fault);
         total += member.size;
     }
 
@@ -133,7 +132,7 @@ int extract(const char* archive_name, const char* destination)
     std::filesystem::create_directories(destination, error);
     const directory_c root(::open(destination, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.handle < 0)
-        fatal(module_name, destination, "Unable to create directory!");
+        fatal(module_qar, destination, "Unable to create directory!");
 
     progress_c progress("extracting", total);
     uint64_t done = 0;

@@ -1,6 +1,7 @@
 #include "tools/qar/members.h"
 
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/push_dir.h"
 
 #include <zlib.h>
@@ -48,7 +49,7 @@ std::vector<qar_entry_s> reachable_entries(const qar_c& archive)
         if (seen.insert(folded_member_name(entry.name)).second)
             reachable.push_back(entry);
         else
-            warning("QAR", entry.name, "Later member of the same name skipped!");
+            warning(module_qar, entry.name, "Later member of the same name skipped!");
         return true;
     });
     return reachable;
@@ -99,13 +100,13 @@ void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_e
 
     inflater_c inflater;
     if (!inflater.started)
-        fatal("QAR", member.name, "Out of memory!");
+        fatal(module_qar, member.name, "Out of memory!");
     z_stream& stream = inflater.stream;
     std::vector<unsigned char> out(qar_chunk_size);
     for (int result = Z_OK; result != Z_STREAM_END;) {
         if (stream.avail_in == 0) {
             if (remaining == 0)
-                fatal("QAR", member.name, "Invalid archive!");
+                fatal(module_qar, member.name, "Invalid archive!");
             stream.avail_in = read_packed();
             stream.next_in = packed.data();
         }
@@ -113,15 +114,15 @@ void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_e
         stream.avail_out = static_cast<uInt>(out.size());
         result = inflate(&stream, Z_NO_FLUSH);
         if (result == Z_MEM_ERROR)
-            fatal("QAR", member.name, "Out of memory!");
+            fatal(module_qar, member.name, "Out of memory!");
         const bool stuck = result == Z_BUF_ERROR && stream.avail_in > 0;
         if ((result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) || stuck ||
             stream.total_out > member.size)
-            fatal("QAR", member.name, "Invalid archive!");
+            fatal(module_qar, member.name, "Invalid archive!");
         const size_t produced = out.size() - stream.avail_out;
         if (produced > 0)
             take(out.data(), produced);
     }
     if (stream.total_in != member.packed_size || stream.total_out != member.size)
-        fatal("QAR", member.name, "Invalid archive!");
+        fatal(module_qar, member.name, "Invalid archive!");
 }

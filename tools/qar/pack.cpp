@@ -1,5 +1,6 @@
 // qar pack DIR ARCHIVE: every file below DIR becomes a member named by its path below DIR.
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/llfile.h"
 #include "fshell/qar.h"
 #include "fshell/qar_writer.h"
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const module_name = "QAR";
-
 struct packed_file_s {
     std::string name;  // the member name, with backslashes
     std::string path;  // where the file is read from
@@ -38,7 +37,7 @@ public:
         temp_path = final_path + ".XXXXXX";
         handle = ::mkstemp(temp_path.data());
         if (handle < 0)
-            ::fatal(module_name, archive, "Unable to create file!");
+            ::fatal(module_qar, archive, "Unable to create file!");
         // An archive is an ordinary file, readable as the umask allows, unlike the private temporary.
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -53,10 +52,10 @@ public:
     void commit()
     {
         if (::fsync(handle) != 0)
-            ::fatal(module_name, name, "Unable to write file!");
+            ::fatal(module_qar, name, "Unable to write file!");
         close();
         if (::rename(temp_path.c_str(), final_path.c_str()) != 0)
-            ::fatal(module_name, name, "Unable to create file!");
+            ::fatal(module_qar, name, "Unable to create file!");
         committed = true;
     }
 
@@ -86,21 +85,21 @@ std::vector<packed_file_s> collect(const char* root, const char* archive)
         if (::lstat(last_seen.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             continue;
         if (::stat(last_seen.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            ::fatal(module_name, last_seen.c_str(), "Not a regular file!");
+            ::fatal(module_qar, last_seen.c_str(), "Not a regular file!");
         if (archive_exists && same_file(info, archive_info))
             continue;
         std::string name = path.lexically_relative(root).generic_string();
         if (name.find('\\') != std::string::npos)
-            ::fatal(module_name, last_seen.c_str(), "File name contains a backslash!");
+            ::fatal(module_qar, last_seen.c_str(), "File name contains a backslash!");
         std::replace(name.begin(), name.end(), '/', '\\');
         if (const char* fault = member_name_fault(name))
-            ::fatal(module_name, last_seen.c_str(), fault);
+            ::fatal(module_qar, last_seen.c_str(), fault);
         if (uint64_t(info.st_size) > UINT32_MAX)
-            ::fatal(module_name, last_seen.c_str(), "File too large!");
+            ::fatal(module_qar, last_seen.c_str(), "File too large!");
         files.push_back({name, last_seen, uint64_t(info.st_size)});
     }
     if (error)
-        ::fatal(module_name, last_seen.c_str(), "Unable to read directory!");
+        ::fatal(module_qar, last_seen.c_str(), "Unable to read directory!");
     return files;
 }
 
@@ -113,7 +112,7 @@ void sort_and_refuse_case_clashes(std::vector<packed_file_s>& files)
     });
     for (size_t i = 1; i < files.size(); ++i)
         if (same_member_name(files[i - 1].name.c_str(), files[i].name.c_str()))
-            ::fatal(module_name, files[i].path.c_str(),
+            ::fatal(module_qar, files[i].path.c_str(),
                     ("Name differs only in letter case from " + files[i - 1].path + "!").c_str());
 }
 
@@ -123,10 +122,10 @@ int pack(const char* directory, const char* archive)
 {
     struct stat info;
     if (::stat(directory, &info) != 0 || !S_ISDIR(info.st_mode))
-        ::fatal(module_name, directory, "Not a directory!");
+        ::fatal(module_qar, directory, "Not a directory!");
     std::vector<packed_file_s> files = collect(directory, archive);
     if (files.empty())
-        ::fatal(module_name, directory, "No files to pack!");
+        ::fatal(module_qar, directory, "No files to pack!");
     sort_and_refuse_case_clashes(files);
 
     uint64_t total = 0;

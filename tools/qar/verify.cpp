@@ -1,6 +1,7 @@
 // qar verify ARCHIVE: checks every member the engine can reach: its name as extract checks it, its
 // size as the engine's reader takes it, and its bytes read to the end.
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/qar.h"
 #include "tools/qar/commands.h"
 #include "tools/qar/members.h"
@@ -17,7 +18,7 @@ int verify(const char* archive_name)
     // A name extract would refuse makes the archive unsound, whatever its bytes.
     for (const qar_entry_s& member : members) {
         if (const char* fault = member_name_fault(member.name))
-            fatal("QAR", member.name, fault);
+            fatal(module_qar, member.name, fault);
         total += member.size;
     }
 

@@ -3,9 +3,10 @@
 // with its material and a lamp), PNG images (the sky, the textures, a glow) and WAV sounds (a hum, a chime).
 //
 // Usage: show-assets OUTPUT_DIR
-#include "tools/show-assets/lwob_writer.h"
+#include "tools/show-assets/lwob_model.h"
 #include "tools/show-assets/png_out.h"
 #include "tools/show-assets/studio_writer.h"
+#include "tools/show-beats/show_beats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ lwob_vec_s normalized(lwob_vec_s a)
 
 // A mesh being built: points kept beside the writer, so that triangles can be turned to face out.
 struct builder_s {
-    lwob_writer_c writer;
+    lwob_model_c writer;
     std::vector<lwob_vec_s> points;
 
     int point(lwob_vec_s p)
@@ -140,13 +141,6 @@ bool crystal(const std::string& dir)
     return mesh.writer.write((dir + "/crystal.lwo").c_str());
 }
 
-float valley_height(float x, float z)
-{
-    const float ridge = 0.9f * std::sin(0.35f * x) * std::cos(0.27f * z) + 0.35f * std::sin(1.1f * x + 0.7f * z);
-    // The valley floor runs along z, so a camera can fly along it.
-    return ridge + 0.06f * x * x;
-}
-
 bool valley(const std::string& dir)
 {
     builder_s mesh;
@@ -163,7 +157,7 @@ bool valley(const std::string& dir)
         for (int j = 0; j <= n; ++j) {
             const float x = -span / 2 + span * static_cast<float>(j) / n;
             const float z = -span / 2 + span * static_cast<float>(i) / n;
-            mesh.point({x, valley_height(x, z), z});
+            mesh.point({x, show_beats::valley_height(x, z), z});
         }
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {

@@ -3,6 +3,8 @@
 // the picture's flashes and cuts fall on the music's beats.
 #pragma once
 
+#include <cmath>
+
 namespace show_beats {
 
 constexpr double bpm = 120.0;
@@ -33,5 +35,15 @@ constexpr double seconds = total_bars * bar_seconds;
 
 constexpr double bar_time(double bar) { return bar * bar_seconds; }
 constexpr double beat_time(double beat) { return beat * beat_seconds; }
+
+// The valley's ground height at (x, z): the asset generator builds its mesh from it and the script
+// generator flies the camera and the ship just above it. The floor runs along z. Float or double, the
+// sums run in the same order, so the float mesh is the one the generator has always made.
+template <typename T> T valley_height(T x, T z)
+{
+    const T ridge =
+        T(0.9) * std::sin(T(0.35) * x) * std::cos(T(0.27) * z) + T(0.35) * std::sin(T(1.1) * x + T(0.7) * z);
+    return ridge + T(0.06) * x * x;
+}
 
 } // namespace show_beats

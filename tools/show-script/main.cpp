@@ -96,11 +96,6 @@ struct rig_s {
     shot_f pose;
 };
 
-double valley_height(double x, double z)
-{
-    return 0.9 * std::sin(0.35 * x) * std::cos(0.27 * z) + 0.35 * std::sin(1.1 * x + 0.7 * z) + 0.06 * x * x;
-}
-
 shot_pose_s night(int, double u, double t)
 {
     return {orbit(0.6 * u - 0.3, 11 - 5 * u, 1.5 - 1.2 * u), {{0, 0, 0, t * 25}}};
@@ -113,8 +108,8 @@ shot_pose_s valley(int, double u, double t)
     const double x = 1.2 * std::sin(2 * pi * u);
     const double sx = 1.2 * std::sin(2 * pi * u + 0.5) + 0.6 * std::sin(t * 1.7);
     const double sz = z + 3.2;
-    const double sy = valley_height(sx, sz) + 1.3 + 0.2 * std::sin(t * 2.3);
-    return {{x, valley_height(x, z) + 1.9, z},
+    const double sy = show_beats::valley_height(sx, sz) + 1.3 + 0.2 * std::sin(t * 2.3);
+    return {{x, show_beats::valley_height(x, z) + 1.9, z},
             {{sx, sy, sz, 20 * std::cos(2 * pi * u + 0.5), 0, -25 * std::sin(t * 1.7), 0.35, 0.35, 0.35},
              {0, 0, -1, 180}}};
 }

@@ -1,5 +1,5 @@
-// A LightWave object as the engine reads it: points, triangles and lines, and surfaces with the
-// sub-chunks the reader knows. The bytes are big-endian throughout.
+// A LightWave object as the engine reads it, gathered before it is written: points, triangles and
+// lines, and surfaces with the sub-chunks the reader knows. The converter's writer lays out the bytes.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ struct lwob_surface_s {
     float height_wrap = 1;
 };
 
-class lwob_writer_c {
+class lwob_model_c {
 public:
     int add_surface(const lwob_surface_s& surface);
     int add_point(lwob_vec_s p);

@@ -1,4 +1,4 @@
-#include "stage/object_loader.h"
+#include "stage/stage_loader.h"
 
 #include "assets/import_3ds.h"
 #include "assets/import_lws.h"
@@ -7,6 +7,7 @@
 #include "assets/mesh.h"
 #include "assets/studio_reader.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "fshell/fsfile.h"
 #include "render/static_map.h"
 #include "scene/emitter.h"
@@ -80,7 +81,7 @@ public:
     nested_file_c(unsigned& depth_, const char* file_name) : depth(depth_)
     {
         if (depth == stage_loader_c::most_nested_files)
-            fatal("Z3N", fsfile_c(file_name).name.c_str(), "Files nested too deeply!");
+            fatal(module_z3n, fsfile_c(file_name).name.c_str(), "Files nested too deeply!");
         ++depth;
     }
     ~nested_file_c() { --depth; }
@@ -97,7 +98,7 @@ bool stage_loader_c::read_scene(scene_c& scene, const ifsfile_c& file, renderer_
 {
     for (const std::string& open : open_scenes)
         if (equal_nocase(open.c_str(), file.name.c_str()))
-            fatal("Z3N", file.name.c_str(), "Scene file includes itself!");
+            fatal(module_z3n, file.name.c_str(), "Scene file includes itself!");
     const open_scene_c reading(open_scenes, file.name);
     for (const scene_reader_t reader : scene_readers) {
         if (reader(scene, file, renderer, *this)) {
@@ -113,7 +114,7 @@ void stage_loader_c::include(scene_c& scene, const char* file_name, renderer_c& 
     const nested_file_c nested(depth, file_name);
     const ifsfile_c file(file_name);
     if (!read_scene(scene, file, renderer))
-        fatal("Z3N", file_name, "Unknown file format!");
+        fatal(module_z3n, file_name, "Unknown file format!");
 }
 
 std::unique_ptr<scene_c> stage_loader_c::load_scene_object(const char* name, const ifsfile_c& file,
@@ -140,11 +141,11 @@ std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const ch
         return flare;
     for (const std::string& open : open_emitters)
         if (equal_nocase(open.c_str(), file.name.c_str()))
-            fatal("Z3N", file.name.c_str(), "Emitter file loads itself!");
+            fatal(module_z3n, file.name.c_str(), "Emitter file loads itself!");
     const open_scene_c reading(open_emitters, file.name);
     if (std::unique_ptr<emitter_c> emitter = load_emitter(name, file, renderer, *this))
         return emitter;
-    fatal("Z3N", file_name, "Unknown file format!");
+    fatal(module_z3n, file_name, "Unknown file format!");
 }
 
 void include(scene_c& scene, const char* file, renderer_c& renderer)
