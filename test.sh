@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, checks that every include follows the folder order,
 # builds a normal configuration with g++ and a sanitized one with clang (so both compilers build it
-# without warnings), and runs every test of both. It ends with one line per build ("build: 461 passed, 0 failed, 1 skipped", the reasons for
-# skipping on the line after) and a last line over both builds; the exit code is non-zero when either
-# build fails to compile or has a failing test.
+# without warnings), and runs every test of both. It ends with one line per build ("build: 461 passed,
+# 0 failed, 1 skipped", the reasons for skipping on the line after) and a last line over both builds;
+# the exit code is non-zero when either build fails to compile or has a failing test.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
