@@ -16,6 +16,11 @@ namespace {
 constexpr int depth_limit = 64;
 constexpr uint32_t glb_magic = 0x46546C67, glb_json = 0x4E4F534A, glb_bin = 0x004E4942;
 
+int hex_digit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
 struct json_s {
     enum kind_e { null, boolean, number, string, array, object };
     kind_e kind = null;
@@ -149,8 +154,10 @@ private:
             if (!digits())
                 fail("Bad glTF JSON!");
         }
+        bool tiny = false;  // a negative exponent: out of range means too small
         if (at < end && (*at == 'e' || *at == 'E')) {
             ++at;
+            tiny = at < end && *at == '-';
             if (at < end && (*at == '+' || *at == '-'))
                 ++at;
             if (!digits())
@@ -158,9 +165,10 @@ private:
         }
         double value = 0.0;
         const auto result = std::from_chars(start, at, value);
-        // Out of range is the only failure left: such a number is no count and no time.
+        // Out of range is the only failure left: too small is zero, too large is infinite, which is
+        // no count and no time.
         if (result.ec != std::errc())
-            value = start[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+            value = (tiny ? 0.0 : HUGE_VAL) * (start[0] == '-' ? -1.0 : 1.0);
         return value;
     }
 
@@ -170,8 +178,7 @@ private:
             fail("Bad glTF JSON!");
         unsigned code = 0;
         for (int i = 0; i < 4; ++i, ++at) {
-            const char c = *at;
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int digit = hex_digit(*at);
             if (digit < 0)
                 fail("Bad glTF JSON!");
             code = code * 16 + static_cast<unsigned>(digit);
@@ -300,11 +307,6 @@ bool decode_base64(const std::string& text, size_t from, std::vector<uint8_t>& o
         }
     }
     return padding <= 2 && held < 6;
-}
-
-int hex_digit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
 // The file name a relative URI gives, its escapes decoded; empty when it could leave the glTF file's

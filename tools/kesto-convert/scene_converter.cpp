@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -77,7 +79,7 @@ std::pair<const Key*, double> bracket(const Key* keys, unsigned count, double ti
 
 using curve_paths_t = std::array<const gltf_curve_s*, 3>;
 
-bool is(const curve_paths_t* curves, gltf_curve_s::path_e path, gltf_curve_s::interpolation_e interpolation)
+bool interpolated(const curve_paths_t* curves, gltf_curve_s::path_e path, gltf_curve_s::interpolation_e interpolation)
 {
     return curves && (*curves)[path] && (*curves)[path]->interpolation == interpolation;
 }
@@ -114,13 +116,13 @@ trs_s sample(const aiNodeAnim& channel, const trs_s& rest, double time, double s
 {
     trs_s out = rest;
     auto vector_at = [&](const aiVectorKey* keys, unsigned count, gltf_curve_s::path_e path) {
-        if (is(curves, path, gltf_curve_s::cubic)) {
+        if (interpolated(curves, path, gltf_curve_s::cubic)) {
             const auto v = hermite(*(*curves)[path], seconds);
             return aiVector3D(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
         }
         const aiVectorKey* next;
         const auto [key, f] = bracket(keys, count, time, &next);
-        if (is(curves, path, gltf_curve_s::step))
+        if (interpolated(curves, path, gltf_curve_s::step))
             return key->mValue;
         return key->mValue + (next->mValue - key->mValue) * static_cast<float>(f);
     };
@@ -128,7 +130,7 @@ trs_s sample(const aiNodeAnim& channel, const trs_s& rest, double time, double s
         out.position = vector_at(channel.mPositionKeys, channel.mNumPositionKeys, gltf_curve_s::translation);
     if (channel.mNumScalingKeys)
         out.scale = vector_at(channel.mScalingKeys, channel.mNumScalingKeys, gltf_curve_s::scale);
-    if (is(curves, gltf_curve_s::rotation, gltf_curve_s::cubic)) {
+    if (interpolated(curves, gltf_curve_s::rotation, gltf_curve_s::cubic)) {
         const auto q = hermite(*(*curves)[gltf_curve_s::rotation], seconds);
         const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
         if (length > 1e-12)
@@ -137,7 +139,7 @@ trs_s sample(const aiNodeAnim& channel, const trs_s& rest, double time, double s
     } else if (channel.mNumRotationKeys) {
         const aiQuatKey* next;
         const auto [key, f] = bracket(channel.mRotationKeys, channel.mNumRotationKeys, time, &next);
-        if (is(curves, gltf_curve_s::rotation, gltf_curve_s::step))
+        if (interpolated(curves, gltf_curve_s::rotation, gltf_curve_s::step))
             out.rotation = key->mValue;
         else
             aiQuaternion::Interpolate(out.rotation, key->mValue, next->mValue, static_cast<float>(f));
@@ -257,19 +259,24 @@ bool starts_as_gltf(const char* name)
 
 void note(const std::string& text) { std::fprintf(stderr, "kesto-convert: %s\n", text.c_str()); }
 
-// At least `length` bytes of the file, or all of it when `length` is none; fatal when it cannot be
-// read or is shorter.
+// The first `length` bytes of a plain file, or all of it when `length` is none; fatal when it
+// cannot be read or is shorter.
 std::vector<uint8_t> read_bytes(const std::string& name, std::optional<uint64_t> length)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+    std::error_code error;
+    const bool plain = std::filesystem::is_regular_file(name, error);
+    const uint64_t size = plain ? std::filesystem::file_size(name, error) : 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plain && !error ? std::fopen(name.c_str(), "rb") : nullptr, std::fclose);
+    if (!file)
         ::fatal(convert_module, name.c_str(), "Unable to read file!");
-    const long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        ::fatal(convert_module, name.c_str(), "Unable to read file!");
-    if (length && static_cast<uint64_t>(size) < *length)
+    if (length && size < *length)
         ::fatal(convert_module, name.c_str(), "glTF buffer longer than its data!");
-    std::vector<uint8_t> bytes(length ? static_cast<size_t>(*length) : static_cast<size_t>(size));
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(length.value_or(size)));
+    } catch (const std::bad_alloc&) {
+        ::fatal(convert_module, name.c_str(), "Out of memory!");
+    }
     if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
         ::fatal(convert_module, name.c_str(), "Unable to read file!");
     return bytes;
@@ -651,7 +658,7 @@ lws_motion_t scene_converter_c::motion_of(const aiNode* node, const rotation_t* 
             moments.emplace(frame_of(keys[k].mTime), keys[k].mTime);
         // A held key ends on the frame before the next key, so that the straight line between them
         // holds too; keys on adjacent frames step at the frame boundary.
-        if (is(paths, path, gltf_curve_s::step))
+        if (interpolated(paths, path, gltf_curve_s::step))
             for (unsigned k = 1; k < count; ++k)
                 if (const int held = frame_of(keys[k].mTime) - 1; held > frame_of(keys[k - 1].mTime))
                     moments.emplace(held, held * ticks_per_second / fps);
