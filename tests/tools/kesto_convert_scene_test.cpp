@@ -359,8 +359,9 @@ void curves_scene(gltf_writer_c& gltf)
     // Each key: in-tangent, value, out-tangent.
     gltf.add_channel(swinger, "translation", {0, 2}, {0, 0, 0, 0, 0, 0, 6, 0, 0, /**/ 0, 0, 0, 2, 0, 0, 0, 0, 0},
                      "CUBICSPLINE");
+    const std::vector<float> flat = {0, 0, 0, 0};
     gltf.add_channel(swinger, "rotation", {0, 2},
-                     joined(joined({0, 0, 0, 0}, turn(0, 1, 0, 0)), joined({0, 0, 0, 0}, joined({0, 0, 0, 0}, joined(turn(0, 1, 0, 90), {0, 0, 0, 0})))),
+                     joined(joined(joined(flat, turn(0, 1, 0, 0)), joined(flat, flat)), joined(turn(0, 1, 0, 90), flat)),
                      "CUBICSPLINE");
     gltf.add_channel(glider, "translation", {0, 2}, {0, 0, 0, 2, 0, 0});
 }
