@@ -1,5 +1,6 @@
 // Writes small glTF 2.0 scenes for the scene converter's tests: nodes with cube meshes, cameras and
-// point lights, and animations of straight-line keys, with the binary data in a file beside it.
+// point lights, and animations of linear, step or cubic-spline keys, with the binary data in a file
+// beside it.
 #pragma once
 
 #include <algorithm>
@@ -93,13 +94,16 @@ public:
 
     void set_children(int node, std::vector<int> children) { nodes[node].children = std::move(children); }
 
-    // One channel of straight-line keys: "translation" (3 values a key) or "rotation" (4).
-    void add_channel(int node, const char* path, const std::vector<float>& times, const std::vector<float>& values)
+    // One channel: "translation" or "scale" (3 numbers a value) or "rotation" (4), interpolated
+    // "LINEAR", "STEP" or "CUBICSPLINE" (then an in-tangent, the value and an out-tangent a key).
+    void add_channel(int node, const char* path, const std::vector<float>& times, const std::vector<float>& values,
+                     const char* interpolation = "LINEAR")
     {
         const bool rotation = std::strcmp(path, "rotation") == 0;
         const int input = accessor(times.data(), static_cast<uint32_t>(times.size()), "SCALAR", true);
-        const int output = accessor(values.data(), static_cast<uint32_t>(times.size()), rotation ? "VEC4" : "VEC3", false);
-        animations.back().channels.push_back({node, path, input, output});
+        const auto count = static_cast<uint32_t>(values.size() / (rotation ? 4 : 3));
+        const int output = accessor(values.data(), count, rotation ? "VEC4" : "VEC3", false);
+        animations.back().channels.push_back({node, path, input, output, interpolation});
     }
 
     // The channels added after it belong to this animation.
@@ -160,7 +164,7 @@ public:
             for (size_t i = 0; i < a.channels.size(); ++i) {
                 const channel_s& c = a.channels[i];
                 samplers += (i ? "," : "") + std::string("{\"input\":") + std::to_string(c.input) +
-                            ",\"output\":" + std::to_string(c.output) + ",\"interpolation\":\"LINEAR\"}";
+                            ",\"output\":" + std::to_string(c.output) + ",\"interpolation\":\"" + c.interpolation + "\"}";
                 targets += (i ? "," : "") + std::string("{\"sampler\":") + std::to_string(i) +
                            ",\"target\":{\"node\":" + std::to_string(c.node) + ",\"path\":\"" + c.path + "\"}}";
             }
@@ -189,6 +193,7 @@ private:
         int node;
         std::string path;
         int input, output;
+        std::string interpolation;
     };
     struct animation_s {
         std::string name;

@@ -337,6 +337,148 @@ TEST_F(kesto_convert_scene, says_what_it_chose_and_refuses_what_it_cannot_write)
     EXPECT_TRUE(fs::is_empty(scratch.path() / "big"));
 }
 
+// A cubic spline of one key interval: the glTF Hermite curve at `s` in [0, 1] with the tangents
+// scaled by the interval `d`.
+double hermite(double from, double out_tangent, double to, double in_tangent, double d, double s)
+{
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * from + (s3 - 2 * s2 + s) * d * out_tangent + (-2 * s3 + 3 * s2) * to +
+           (s3 - s2) * d * in_tangent;
+}
+
+// "Hopper" steps from x = 0 to 3 at 1 s and to −1 at 2 s; "Swinger" slides along a cubic spline and
+// turns about y along another; "Glider" slides in a straight line.
+void curves_scene(gltf_writer_c& gltf)
+{
+    const int hopper = gltf.add_mesh_node("Hopper", gltf.add_cube({1, 0, 0}));
+    const int swinger = gltf.add_mesh_node("Swinger", gltf.add_cube({0, 1, 0}));
+    const int glider = gltf.add_mesh_node("Glider", gltf.add_cube({0, 0, 1}));
+    gltf.add_camera_node("Camera", gltf.add_camera(yfov_of(3), 4.0f / 3.0f), {0, 0, 10});
+    gltf.start_animation("Curves");
+    gltf.add_channel(hopper, "translation", {0, 1, 2}, {0, 0, 0, 3, 0, 0, -1, 0, 0}, "STEP");
+    // Each key: in-tangent, value, out-tangent.
+    gltf.add_channel(swinger, "translation", {0, 2}, {0, 0, 0, 0, 0, 0, 6, 0, 0, /**/ 0, 0, 0, 2, 0, 0, 0, 0, 0},
+                     "CUBICSPLINE");
+    const std::vector<float> flat = {0, 0, 0, 0};
+    gltf.add_channel(swinger, "rotation", {0, 2},
+                     joined(joined(joined(flat, turn(0, 1, 0, 0)), joined(flat, flat)), joined(turn(0, 1, 0, 90), flat)),
+                     "CUBICSPLINE");
+    gltf.add_channel(glider, "translation", {0, 2}, {0, 0, 0, 2, 0, 0});
+}
+
+// The binary container: the JSON chunk, padded with spaces, then the data chunk.
+std::string glb(std::string json, std::string bin)
+{
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    bin.resize((bin.size() + 3) / 4 * 4, '\0');
+    auto word = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    return "glTF" + word(2) + word(static_cast<uint32_t>(28 + json.size() + bin.size())) +
+           word(static_cast<uint32_t>(json.size())) + "JSON" + json + word(static_cast<uint32_t>(bin.size())) +
+           std::string("BIN\0", 4) + bin;
+}
+
+TEST_F(kesto_convert_scene, step_keys_hold_and_cubic_splines_follow_their_curve)
+{
+    gltf_writer_c gltf;
+    curves_scene(gltf);
+    const run_s result = convert({write_gltf(gltf, "curves").string(), (scratch.path() / "show" / "curves.lws").string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::string text = read_whole_file(scratch.path() / "show" / "curves.lws");
+
+    // Each step holds to the frame before the next key: frame, x.
+    const auto hopper = motion_keys(text, "LoadObject Hopper.lwo");
+    const std::vector<std::pair<double, double>> held = {{0, 0}, {29, 0}, {30, 3}, {59, 3}, {60, -1}};
+    ASSERT_EQ(hopper.size(), held.size()) << text;
+    for (size_t k = 0; k < held.size(); ++k) {
+        EXPECT_EQ(hopper[k][9], held[k].first) << k;
+        EXPECT_NEAR(hopper[k][0], held[k].second, 1e-6) << k;
+    }
+
+    // The cubic curves are sampled every frame; a turn about y in the tool's space is a heading the
+    // other way in the engine's.
+    const auto swinger = motion_keys(text, "LoadObject Swinger.lwo");
+    ASSERT_EQ(swinger.size(), 61u) << text;
+    for (const int f : {0, 7, 30, 45, 60}) {
+        const double s = f / 60.0;
+        EXPECT_EQ(swinger[f][9], f);
+        EXPECT_NEAR(swinger[f][0], hermite(0, 6, 2, 0, 2, s), 1e-4) << f;
+        const double h0 = 2 * s * s * s - 3 * s * s + 1, h1 = 3 * s * s - 2 * s * s * s;
+        const double w = h0 + h1 * std::cos(pi / 4), y = h1 * std::sin(pi / 4);
+        EXPECT_NEAR(swinger[f][3], -2 * std::atan2(y, w) * 180 / pi, 1e-3) << f;
+    }
+
+    const auto glider = motion_keys(text, "LoadObject Glider.lwo");
+    ASSERT_EQ(glider.size(), 2u) << text;
+    EXPECT_NEAR(glider[1][0], 2.0, 1e-6);
+
+    // The same scene in the binary container comes across the same.
+    std::string bin;
+    const std::string json = gltf.text("unused.bin", bin);
+    const std::string packed = json.substr(0, json.find(",\"buffers\":")) + ",\"buffers\":[{\"byteLength\":" +
+                               std::to_string(bin.size()) + "}]}";
+    const fs::path in = scratch.write("in/curves.glb", glb(packed, bin));
+    fs::create_directories(scratch.path() / "glb");
+    ASSERT_EQ(convert({in.string(), (scratch.path() / "glb" / "curves.lws").string()}).exit_code, 0);
+    EXPECT_EQ(read_whole_file(scratch.path() / "glb" / "curves.lws"), text);
+}
+
+// A glTF file that lies about its data, or names a file outside its folder, is refused before
+// anything is read from it; data of a kind not read leaves its curve straight, and says so.
+TEST_F(kesto_convert_scene, a_hostile_gltf_file_is_refused_with_the_reason)
+{
+    gltf_writer_c gltf;
+    const int box = gltf.add_mesh_node("Box", gltf.add_cube({1, 0, 0}));
+    gltf.start_animation("Move");
+    gltf.add_channel(box, "translation", {0, 1}, {0, 0, 0, 0, 0, 0, 1, 0, 0, /**/ 0, 0, 0, 2, 0, 0, 0, 0, 0}, "CUBICSPLINE");
+    std::string bin;
+    const std::string json = gltf.text("box.bin", bin);
+    scratch.write("in/box.bin", bin);
+    scratch.write("outside.bin", bin);
+    // The output accessor is the last, in the last buffer view.
+    const size_t last_view = json.rfind("{\"buffer\":0,");
+    const size_t last_count = json.rfind("\"count\":6,");
+    ASSERT_NE(last_count, std::string::npos);
+    auto edited = [&](size_t at, size_t length, const std::string& with) {
+        return std::string(json).replace(at, length, with);
+    };
+    auto uri = [&](const std::string& with) { return edited(json.find("box.bin"), 7, with); };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+
+    const struct {
+        const char* what;
+        std::string file;
+        bool binary;
+        int exit_code;
+        const char* said;
+    } cases[] = {
+        {"a name above its folder", uri("../outside.bin"), false, 1, "outside the glTF file's folder refused"},
+        {"an escaped name above it", uri("sub/%2E%2E/%2e%2e/outside.bin"), false, 1, "outside the glTF file's folder refused"},
+        {"an absolute name", uri("/etc/hostname"), false, 1, "outside the glTF file's folder refused"},
+        {"a file URL", uri("file:///etc/hostname"), false, 1, "outside the glTF file's folder refused"},
+        {"a missing file", uri("gone.bin"), false, 1, "Unable to read file!"},
+        {"garbage for base64", uri("data:application/octet-stream;base64,AAAA@@@@"), false, 1, "is not base64"},
+        {"base64 shorter than the buffer", uri("data:application/octet-stream;base64,AAAA"), false, 1,
+         "glTF buffer longer than its data!"},
+        {"more keys than the view holds", edited(last_count, 10, "\"count\":600000000,"), false, 1, "past the data!"},
+        {"a view past the buffer", edited(last_view, 12, "{\"buffer\":0,\"byteOffset\":4294967296,"), false, 1,
+         "past the data!"},
+        {"a stride shorter than a key", edited(last_view, 12, "{\"buffer\":0,\"byteStride\":4,"), false, 1,
+         "stride shorter than its elements!"},
+        {"deep nesting", edited(json.size() - 1, 1, ",\"extras\":" + deep + "}"), false, 1, "nested too deeply!"},
+        {"text after the JSON", json + "}", false, 1, "Text after the glTF JSON!"},
+        {"a cut binary container", glb(json, bin).substr(0, 60), true, 1, "cut short"},
+        {"integers that are not normalized", edited(json.rfind("\"componentType\":5126"), 20, "\"componentType\":5125"),
+         false, 0, "curves are sampled as straight lines between their keys"},
+    };
+    for (const auto& c : cases) {
+        const fs::path in = scratch.write(std::string("in/hostile") + (c.binary ? ".glb" : ".gltf"), c.file);
+        const run_s result = convert({in.string(), (scratch.path() / "hostile.lws").string()});
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << c.what << ": " << result.err;
+        fs::remove(in);
+    }
+}
+
 TEST_F(kesto_convert_scene, a_skinned_mesh_comes_across_in_its_rest_pose_with_a_warning_naming_it)
 {
     SKIP_WITHOUT_SHARED_TEST_DATA();

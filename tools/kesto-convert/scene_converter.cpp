@@ -14,7 +14,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <strings.h>
 #include <utility>
@@ -73,26 +77,72 @@ std::pair<const Key*, double> bracket(const Key* keys, unsigned count, double ti
     return {before, (time - before->mTime) / (after->mTime - before->mTime)};
 }
 
-// The node's local transform at `time` (ticks) as the library plays it: straight lines between
-// position and scale keys, the shorter arc between rotation keys; channels without keys keep the
-// node's own transform.
-trs_s sample(const aiNodeAnim& channel, const trs_s& rest, double time)
+using curve_paths_t = std::array<const gltf_curve_s*, 3>;
+
+bool interpolated(const curve_paths_t* curves, gltf_curve_s::path_e path, gltf_curve_s::interpolation_e interpolation)
+{
+    return curves && (*curves)[path] && (*curves)[path]->interpolation == interpolation;
+}
+
+// A cubic spline's value at `seconds`, the tangents scaled by the length of the key's interval; the
+// end keys hold outside the curve.
+std::array<double, 4> hermite(const gltf_curve_s& curve, double seconds)
+{
+    const std::vector<double>& t = curve.times;
+    const size_t w = static_cast<size_t>(curve.width);
+    // part 0 is the in-tangent, 1 the value, 2 the out-tangent
+    auto at = [&](size_t key, size_t part, size_t i) { return curve.values[(3 * key + part) * w + i]; };
+    std::array<double, 4> out{};
+    const size_t n = t.size();
+    if (seconds <= t[0] || seconds >= t[n - 1]) {
+        const size_t key = seconds <= t[0] ? 0 : n - 1;
+        for (size_t i = 0; i < w; ++i)
+            out[i] = at(key, 1, i);
+        return out;
+    }
+    const size_t k = static_cast<size_t>(std::upper_bound(t.begin(), t.end(), seconds) - t.begin()) - 1;
+    const double d = t[k + 1] - t[k], s = (seconds - t[k]) / d, s2 = s * s, s3 = s2 * s;
+    for (size_t i = 0; i < w; ++i)
+        out[i] = (2 * s3 - 3 * s2 + 1) * at(k, 1, i) + (s3 - 2 * s2 + s) * d * at(k, 2, i) + (-2 * s3 + 3 * s2) * at(k + 1, 1, i) +
+                 (s3 - s2) * d * at(k + 1, 0, i);
+    return out;
+}
+
+// The node's local transform at `time` (ticks, `seconds` in seconds) as the tool that made the file
+// plays it: straight lines between position and scale keys and the shorter arc between rotation
+// keys, unless the glTF file's curves say a key holds until the next or the keys lie on a cubic
+// spline; channels without keys keep the node's own transform.
+trs_s sample(const aiNodeAnim& channel, const trs_s& rest, double time, double seconds, const curve_paths_t* curves)
 {
     trs_s out = rest;
-    if (channel.mNumPositionKeys) {
+    auto vector_at = [&](const aiVectorKey* keys, unsigned count, gltf_curve_s::path_e path) {
+        if (interpolated(curves, path, gltf_curve_s::cubic)) {
+            const auto v = hermite(*(*curves)[path], seconds);
+            return aiVector3D(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+        }
         const aiVectorKey* next;
-        const auto [key, f] = bracket(channel.mPositionKeys, channel.mNumPositionKeys, time, &next);
-        out.position = key->mValue + (next->mValue - key->mValue) * static_cast<float>(f);
-    }
-    if (channel.mNumScalingKeys) {
-        const aiVectorKey* next;
-        const auto [key, f] = bracket(channel.mScalingKeys, channel.mNumScalingKeys, time, &next);
-        out.scale = key->mValue + (next->mValue - key->mValue) * static_cast<float>(f);
-    }
-    if (channel.mNumRotationKeys) {
+        const auto [key, f] = bracket(keys, count, time, &next);
+        if (interpolated(curves, path, gltf_curve_s::step))
+            return key->mValue;
+        return key->mValue + (next->mValue - key->mValue) * static_cast<float>(f);
+    };
+    if (channel.mNumPositionKeys)
+        out.position = vector_at(channel.mPositionKeys, channel.mNumPositionKeys, gltf_curve_s::translation);
+    if (channel.mNumScalingKeys)
+        out.scale = vector_at(channel.mScalingKeys, channel.mNumScalingKeys, gltf_curve_s::scale);
+    if (interpolated(curves, gltf_curve_s::rotation, gltf_curve_s::cubic)) {
+        const auto q = hermite(*(*curves)[gltf_curve_s::rotation], seconds);
+        const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        if (length > 1e-12)
+            out.rotation = aiQuaternion(static_cast<float>(q[3] / length), static_cast<float>(q[0] / length),
+                                        static_cast<float>(q[1] / length), static_cast<float>(q[2] / length));
+    } else if (channel.mNumRotationKeys) {
         const aiQuatKey* next;
         const auto [key, f] = bracket(channel.mRotationKeys, channel.mNumRotationKeys, time, &next);
-        aiQuaternion::Interpolate(out.rotation, key->mValue, next->mValue, static_cast<float>(f));
+        if (interpolated(curves, gltf_curve_s::rotation, gltf_curve_s::step))
+            out.rotation = key->mValue;
+        else
+            aiQuaternion::Interpolate(out.rotation, key->mValue, next->mValue, static_cast<float>(f));
     }
     return out;
 }
@@ -209,6 +259,29 @@ bool starts_as_gltf(const char* name)
 
 void note(const std::string& text) { std::fprintf(stderr, "kesto-convert: %s\n", text.c_str()); }
 
+// The first `length` bytes of a plain file, or all of it when `length` is none; fatal when it
+// cannot be read or is shorter.
+std::vector<uint8_t> read_bytes(const std::string& name, std::optional<uint64_t> length)
+{
+    std::error_code error;
+    const bool plain = std::filesystem::is_regular_file(name, error);
+    const uint64_t size = plain ? std::filesystem::file_size(name, error) : 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plain && !error ? std::fopen(name.c_str(), "rb") : nullptr, std::fclose);
+    if (!file)
+        ::fatal(convert_module, name.c_str(), "Unable to read file!");
+    if (length && size < *length)
+        ::fatal(convert_module, name.c_str(), "glTF buffer longer than its data!");
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(length.value_or(size)));
+    } catch (const std::bad_alloc&) {
+        ::fatal(convert_module, name.c_str(), "Out of memory!");
+    }
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        ::fatal(convert_module, name.c_str(), "Unable to read file!");
+    return bytes;
+}
+
 // The item named `wanted`, or the first when no name is given, with the others listed; a name that
 // none has is fatal `missing` with the name as object.
 template <typename T>
@@ -241,13 +314,23 @@ scene_converter_c::scene_converter_c(const char* file_name_, scene_options_s opt
 void scene_converter_c::convert()
 {
     Assimp::Importer importer;
+    is_gltf = starts_as_gltf(file_name);
+    // The file's own curves are read first: a glTF file that lies about its data goes no further.
+    if (is_gltf) {
+        const std::string name(file_name);
+        const std::string folder = name.find('/') == std::string::npos ? std::string() : name.substr(0, name.rfind('/') + 1);
+        const std::vector<uint8_t> bytes = read_bytes(name, std::nullopt);
+        gltf = gltf_animation_reader_c(file_name, bytes.data(), bytes.size(), [&](const std::string& relative, uint64_t length) {
+                   return read_bytes(folder + relative, length);
+               }).read();
+    }
     const aiScene* scene = importer.ReadFile(file_name, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
     if (!scene || !scene->mRootNode) {
         note(importer.GetErrorString());
         ::fatal(convert_module, file_name, "Unable to read model!");
     }
-    is_gltf = starts_as_gltf(file_name);
     choose_animation(*scene);
+    match_curves(*scene);
     choose_timing();
     choose_camera(*scene);
     for (unsigned i = 0; i < scene->mNumLights; ++i)
@@ -311,6 +394,34 @@ void scene_converter_c::choose_animation(const aiScene& scene)
     if (animation->mNumMorphMeshChannels || animation->mNumMeshChannels)
         note("animation \"" + std::string(animation->mName.C_Str()) +
              "\" changes the shape of meshes, which is not carried; they stay in their rest pose");
+}
+
+// The glTF file's curves of the chosen animation, by the name the library gives their node: its own
+// name, or "nodes[N]" for the N-th node when it has none. Of nodes that share a name, the library
+// keeps the channel of the first, and so does this.
+void scene_converter_c::match_curves(const aiScene& scene)
+{
+    if (!animation || !is_gltf)
+        return;
+    if (gltf.animations.size() != scene.mNumAnimations) {
+        note("the library reads other animations than the glTF file holds: curves are sampled as straight lines");
+        return;
+    }
+    const size_t chosen = static_cast<size_t>(std::find(scene.mAnimations, scene.mAnimations + scene.mNumAnimations, animation) -
+                                              scene.mAnimations);
+    for (const gltf_curve_s& curve : gltf.animations[chosen]) {
+        if (curve.interpolation == gltf_curve_s::linear)
+            continue;
+        const std::string& given = gltf.node_names[static_cast<size_t>(curve.node)];
+        const std::string name = (given.empty() ? "nodes[" + std::to_string(curve.node) + "]" : given).substr(0, MAXLEN - 1);
+        auto [entry, added] = curves.try_emplace(name);
+        if (added || curve.node < entry->second.node)
+            entry->second = {curve.node, {}};
+        if (curve.node == entry->second.node && !entry->second.paths[curve.path])
+            entry->second.paths[curve.path] = &curve;
+    }
+    if (!gltf.unread.empty())
+        note("cubic-spline curves are sampled as straight lines between their keys: " + gltf.unread + " are not read");
 }
 
 // The lowest frame rate at which every key lands within 1/120 s of its time, and no two keys of one
@@ -522,9 +633,10 @@ void scene_converter_c::add_framing_camera()
     lws.camera.motion = {key};
 }
 
-// The item's keys: one for each moment a channel of its node has a key, on the nearest frame. Where
-// straight lines between those keys stray from what the library plays (a rotation about a changing
-// axis), every frame between them gets a key.
+// The item's keys: one for each moment a channel of its node has a key, on the nearest frame, and
+// one on the frame before each key that follows a held one. Where straight lines between those keys
+// stray from what the tool played (a rotation about a changing axis, a cubic spline), every frame
+// between them gets a key.
 lws_motion_t scene_converter_c::motion_of(const aiNode* node, const rotation_t* basis) const
 {
     const trs_s rest = node ? decompose(node->mTransformation) : trs_s{};
@@ -535,21 +647,30 @@ lws_motion_t scene_converter_c::motion_of(const aiNode* node, const rotation_t* 
     first.values = channel_values(rest, basis);
     if (!channel)
         return {first};
+    const auto found = curves.find(node->mName.C_Str());
+    const curve_paths_t* paths = found != curves.end() ? &found->second.paths : nullptr;
 
     const int fps = lws.frames_per_second;
+    auto frame_of = [&](double ticks) { return static_cast<int>(std::lround(ticks / ticks_per_second * fps)); };
     std::map<int, double> moments;  // frame: the key's own time in ticks
-    auto add_times = [&](const auto* keys, unsigned count) {
+    auto add_times = [&](const auto* keys, unsigned count, gltf_curve_s::path_e path) {
         for (unsigned k = 0; k < count; ++k)
-            moments.emplace(static_cast<int>(std::lround(keys[k].mTime / ticks_per_second * fps)), keys[k].mTime);
+            moments.emplace(frame_of(keys[k].mTime), keys[k].mTime);
+        // A held key ends on the frame before the next key, so that the straight line between them
+        // holds too; keys on adjacent frames step at the frame boundary.
+        if (interpolated(paths, path, gltf_curve_s::step))
+            for (unsigned k = 1; k < count; ++k)
+                if (const int held = frame_of(keys[k].mTime) - 1; held > frame_of(keys[k - 1].mTime))
+                    moments.emplace(held, held * ticks_per_second / fps);
     };
-    add_times(channel->mPositionKeys, channel->mNumPositionKeys);
-    add_times(channel->mRotationKeys, channel->mNumRotationKeys);
-    add_times(channel->mScalingKeys, channel->mNumScalingKeys);
+    add_times(channel->mPositionKeys, channel->mNumPositionKeys, gltf_curve_s::translation);
+    add_times(channel->mRotationKeys, channel->mNumRotationKeys, gltf_curve_s::rotation);
+    add_times(channel->mScalingKeys, channel->mNumScalingKeys, gltf_curve_s::scale);
     if (moments.empty())
         return {first};
 
     auto values_at = [&](double ticks, const values_t& near) {
-        values_t v = channel_values(sample(*channel, rest, ticks), basis);
+        values_t v = channel_values(sample(*channel, rest, ticks, ticks / ticks_per_second, paths), basis);
         nearest_angles(v, near);
         return v;
     };

@@ -4,6 +4,7 @@
 // engine's left-handed space by negating z, as the single-model conversion does.
 #pragma once
 
+#include "tools/kesto-convert/gltf_animation.h"
 #include "tools/kesto-convert/lws_writer.h"
 
 #include <array>
@@ -48,7 +49,14 @@ private:
     // The rotation part of a transform, column vectors, in the engine's space.
     using rotation_t = std::array<std::array<double, 3>, 3>;
 
+    // A glTF node's curves of the chosen animation by path, where they are not straight lines.
+    struct node_curves_s {
+        int node = 0;
+        std::array<const gltf_curve_s*, 3> paths{};
+    };
+
     void choose_animation(const aiScene& scene);
+    void match_curves(const aiScene& scene);
     void choose_timing();
     void choose_camera(const aiScene& scene);
     bool find_carriers(const aiNode& node);
@@ -68,6 +76,8 @@ private:
     bool is_gltf = false;
     const aiCamera* camera = nullptr;
     std::map<std::string, const aiNodeAnim*> channels;
+    gltf_animation_data_s gltf;
+    std::map<std::string, node_curves_s> curves;  // by the library's name of the node
     std::map<std::string, const aiLight*> lights;
     std::set<const aiNode*> carriers;
     std::vector<std::string> used_names;
