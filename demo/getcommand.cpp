@@ -1,10 +1,15 @@
 #include "demo/getcommand.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale.h>
 #include <strings.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -12,17 +17,61 @@ bool is_token_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 
 bool is_number_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Characters that end a plain run inside a token: whitespace, quotes, braces and the terminator.
+// What a character is inside a token: 0 ends a plain run (whitespace, quotes, braces and the
+// terminator), 1 is plain, 2 is the plain '=' that makes a token named.
 constexpr struct plain_table_s {
-    bool plain[256] = {};
+    unsigned char kind[256] = {};
     constexpr plain_table_s()
     {
         for (int c = 1; c < 256; ++c)
-            plain[c] = c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '{';
+            kind[c] = c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '{';
+        kind[static_cast<unsigned char>('=')] = 2;
     }
 } plain_table;
 
-bool is_plain(char c) { return plain_table.plain[static_cast<unsigned char>(c)]; }
+unsigned plain_kind(char c) { return plain_table.kind[static_cast<unsigned char>(c)]; }
+
+// Copies the run of plain characters at `p` into the token as far as it has room, noting where the
+// first '=' kept lands; returns where the run ends. `end` is the line's terminator.
+const char* copy_plain(const char* p, const char* end, char* token, unsigned& length, unsigned& equals_at)
+{
+    constexpr unsigned room = getcommand_c::token_capacity - 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they lie before the line's end and fit in the token whole.
+    while (end - p >= 16 && length + 16 <= room) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Every byte at or below ' ' may end the run: whitespace and the terminator do, other
+        // control characters are plain and are taken one at a time below.
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
+        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')));
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks)));
+        const auto equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(token + length), bytes);
+        const unsigned taken = stops ? static_cast<unsigned>(std::countr_zero(stops)) : 16u;
+        const unsigned kept_equals = equals & ((1u << taken) - 1u);
+        if (kept_equals && equals_at == getcommand_c::token_capacity)
+            equals_at = length + static_cast<unsigned>(std::countr_zero(kept_equals));
+        p += taken;
+        length += taken;
+        if (taken == 16)
+            continue;
+        if (plain_kind(*p) == 0)
+            return p;
+        ++p;  // a plain control character, already stored
+        ++length;
+    }
+#else
+    (void)end;
+#endif
+    for (unsigned kind; (kind = plain_kind(*p)) != 0; ++p)
+        if (length < room) {
+            if (kind == 2 && equals_at == getcommand_c::token_capacity)
+                equals_at = length;
+            token[length++] = *p;
+        }
+    return p;
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -168,8 +217,11 @@ unsigned text_to_floats(const char* text, float* out, unsigned count)
 
 getcommand_c::getcommand_c(const char* file_name) : error_c("SCRIPT", file_name) {}
 
-void getcommand_c::tokenize(const char* line)
+void getcommand_c::tokenize(const char* line) { tokenize(line, std::strlen(line)); }
+
+void getcommand_c::tokenize(const char* line, size_t line_length)
 {
+    const char* const end = line + line_length;
     token_count = 0;
     positional_count = 0;
     named_mask = 0;
@@ -186,9 +238,15 @@ void getcommand_c::tokenize(const char* line)
 
         char* token = params[token_count];
         unsigned length = 0;
+        // Where the first '=' kept in the token is; the token's bytes are read once, so a named
+        // token is known without searching it again.
+        unsigned equals_at = token_capacity;
         auto put = [&](char c) {
-            if (length < token_capacity - 1)
+            if (length < token_capacity - 1) {
+                if (c == '=' && equals_at == token_capacity)
+                    equals_at = length;
                 token[length++] = c;
+            }
         };
         while (*p && !is_token_space(*p)) {
             if (*p == '"') {
@@ -212,24 +270,16 @@ void getcommand_c::tokenize(const char* line)
                 if (*p)
                     ++p;
             } else {
-                // A run of plain characters is copied at once.
-                const char* run = p;
-                while (is_plain(*p))
-                    ++p;
-                const size_t count = static_cast<size_t>(p - run);
-                const size_t room = token_capacity - 1 - length;
-                std::memcpy(token + length, run, count < room ? count : room);
-                length += static_cast<unsigned>(count < room ? count : room);
+                p = copy_plain(p, end, token, length, equals_at);
             }
         }
         token[length] = '\0';
 
         char* name = names[token_count];
         // The command's name is token 0 and counts as position 0, whatever characters it holds.
-        const char* equals = token_count == 0 ? nullptr : static_cast<const char*>(std::memchr(token, '=', length));
-        if (equals) {
+        if (token_count > 0 && equals_at < length) {
             named_mask |= 1u << token_count;
-            size_t name_length = static_cast<size_t>(equals - token);
+            size_t name_length = equals_at;
             if (name_length > name_capacity - 1)
                 name_length = name_capacity - 1;
             std::memcpy(name, token, name_length);

@@ -9,6 +9,7 @@
 #include "math/vec3.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 using vec4_t = std::array<float, 4>;
@@ -71,6 +72,8 @@ public:
 
     // Tokenises one logical line (comments already cut) into the slots.
     void tokenize(const char* line);
+    // The same for a line whose terminator is at `line[length]` (it may hold an earlier one).
+    void tokenize(const char* line, size_t length);
 
     unsigned token_count = 0;
     unsigned positional_count = 0;

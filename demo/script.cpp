@@ -1,6 +1,11 @@
 #include "demo/script.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -18,6 +23,36 @@ template <typename T> void append(char* line, unsigned& length, const T* from, c
     const size_t count = static_cast<size_t>(to - from) < room ? static_cast<size_t>(to - from) : room;
     std::memcpy(line + length, from, count);
     length += static_cast<unsigned>(count);
+}
+
+// The first ';' (or '/' too, when `slash`) at or after `from`, or `length` when there is none.
+size_t find_mark(const char* line, size_t from, size_t length, bool slash)
+{
+#if defined(__SSE2__)
+    for (; from + 16 <= length; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from));
+        __m128i marks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'));
+        if (slash)
+            marks = _mm_or_si128(marks, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')));
+        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks)))
+            return from + static_cast<size_t>(std::countr_zero(found));
+    }
+#endif
+    for (; from < length; ++from)
+        if (line[from] == ';' || (slash && line[from] == '/'))
+            return from;
+    return length;
+}
+
+// Where the comment begins in a line whose terminator is at `line[length]`, or `length`: everything
+// from the first ';', and from the first '/' if another follows it.
+size_t comment_start(const char* line, size_t length)
+{
+    const size_t mark = find_mark(line, 0, length, true);
+    if (mark == length || line[mark] == ';' || line[mark + 1] == '/')
+        return mark;
+    // The first '/' begins no comment, so no later one does.
+    return find_mark(line, mark + 1, length, false);
 }
 
 } // namespace
@@ -80,16 +115,9 @@ const char* script_c::read_command()
             append(line_buffer, length, &joint, &joint + 1);
         }
         line_buffer[length] = '\0';
-
-        // Comments: everything from the first ';', then from the first '/' if another follows it.
-        if (char* semicolon = static_cast<char*>(std::memchr(line_buffer, ';', length))) {
-            *semicolon = '\0';
-            length = static_cast<unsigned>(semicolon - line_buffer);
-        }
-        if (char* slash = static_cast<char*>(std::memchr(line_buffer, '/', length)); slash && slash[1] == '/')
-            *slash = '\0';
-
-        tokenize(line_buffer);
+        length = static_cast<unsigned>(comment_start(line_buffer, length));
+        line_buffer[length] = '\0';
+        tokenize(line_buffer, length);
         if (token_count > 0)
             return params[0];
     }

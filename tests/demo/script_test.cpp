@@ -52,7 +52,7 @@ using lines_t = std::vector<std::vector<std::string>>;
 TEST(script_reader, splits_lines_into_tokens)
 {
     struct {
-        const char* text;
+        std::string text;
         lines_t expected;
     } cases[] = {
         {"; only comments\n\n   \n// and more\r\n", {}},
@@ -72,6 +72,14 @@ TEST(script_reader, splits_lines_into_tokens)
         {"C \"unterminated {x y", {{"C", "unterminated {x y"}}},
         {"C {open \"ended", {{"C", "open \"ended"}}},
         {"C \"in {brace} quote\"", {{"C", "in {brace} quote"}}},
+        // Lines and runs longer than sixteen bytes, with the marks that end them at each place.
+        {"Renderer.Intro.AddEvent Play PLAY_SOMETHING_LONGER_THAN=16\"x\"{y}", {{"Renderer.Intro.AddEvent", "Play", "PLAY_SOMETHING_LONGER_THAN=16xy"}}},
+        {"LongCommandName\x01With\x7f\x1f" "Controls\x02Inside tail", {{"LongCommandName\x01With\x7f\x1f" "Controls\x02Inside", "tail"}}},
+        {"X a_path/with_a_slash_first FOLLOWS // not a comment; but this is", {{"X", "a_path/with_a_slash_first", "FOLLOWS", "//", "not", "a", "comment"}}},
+        {"Xxxxxxxxxxxxxxxxxxxxxxxxx/;comment", {{"Xxxxxxxxxxxxxxxxxxxxxxxxx/"}}},
+        {"Xxxxxxxxxxxxxxxxxxxxxxxxx/", {{"Xxxxxxxxxxxxxxxxxxxxxxxxx/"}}},
+        {"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx // note", {{"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}},
+        {std::string("Xxxxxxxxxxxxxxxxxxxxxxxxxx") + '\0' + "yyyyyyyyyyyyyyyyy\nNext", {{"Xxxxxxxxxxxxxxxxxxxxxxxxxx"}, {"Next"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_all(c.text), c.expected) << "script: " << c.text;
@@ -205,6 +213,13 @@ TEST(script_reader, long_lines_tokens_and_names_are_cut)
     s->read_command();
     EXPECT_EQ(std::string(s->names[1]), std::string(31, 'N'));
     EXPECT_EQ(s->find(std::string(40, 'N').c_str()), nullptr);
+
+    // Only an '=' the cut token keeps makes it named; the first one kept is the name's end.
+    memory_script_c late("X " + std::string(260, 'a') + "=1 " + std::string(20, 'b') + "=c=d");
+    late->read_command();
+    EXPECT_FALSE(late->is_named(1));
+    EXPECT_TRUE(late->is_named(2));
+    EXPECT_STREQ(late->find(std::string(20, 'b').c_str()), "c=d");
 }
 
 TEST(script_reader, header_respects_letter_case)
