@@ -7,6 +7,7 @@
 #include "render/renderer.h"
 #include "scene/camera.h"
 #include "scene/scene.h"
+#include "scene/scene_limits.h"
 
 #include <ostream>
 
@@ -24,7 +25,7 @@ grid_c::grid_c(const char* name, renderer_c& renderer, scene_c& scene, const cha
     // A grid needs a cell at least; one whose sizes would overflow the count of its bytes cannot be had.
     if (columns_ <= 0 || rows_ <= 0)
         fatal("Z3N", file, "Invalid grid size!");
-    if (columns_ > 65536 || rows_ > 65536)
+    if (int64_t{columns_} * rows_ > point_count_limit)
         fatal("Z3N", file, "Out of memory!");
     columns = columns_;
     rows = rows_;

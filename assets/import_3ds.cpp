@@ -65,7 +65,11 @@ std::vector<vec3_c> corner_normals(const studio_mesh_s& mesh, const std::vector<
     for (size_t f = 0; f < count; ++f)
         for (int c = 0; c < 3; ++c)
             corners[3 * f + static_cast<size_t>(c)] = mesh.faces[f].point[c];
+    std::vector<uint32_t> groups(count);
+    for (size_t f = 0; f < count; ++f)
+        groups[f] = mesh.faces[f].smoothing_groups;
     const point_triangle_index_c around(corners, static_cast<uint32_t>(mesh.points.size()));
+    group_smoother_c smoother(around, groups, face_normals);
     std::vector<vec3_c> normals(3 * count);
     for (size_t f = 0; f < count; ++f) {
         const studio_face_s& face = mesh.faces[f];
@@ -78,12 +82,8 @@ std::vector<vec3_c> corner_normals(const studio_mesh_s& mesh, const std::vector<
                 normal = face_normals[f];
                 continue;
             }
-            vec3_c sum{};
             // A face with two corners on the point counts twice, once per corner.
-            for (const uint32_t other : around.triangles_at(face.point[c]))
-                if (mesh.faces[other].smoothing_groups & face.smoothing_groups)
-                    sum = sum + face_normals[other];
-            normal = unit(sum);
+            normal = unit(smoother.smoothed_sum(face.point[c], uint32_t(f)));
         }
     }
     return normals;
@@ -224,6 +224,7 @@ void import_3ds_c::light_done(const studio_light_s& record)
     definition.ring_size = 0.18f;
     definition.streak_count = 50;
     const std::string name = (record.name.substr(0, flare_name_limit) + ".Flare").substr(0, flare_name_limit);
-    target.add_light_flare(name.c_str(), placed, textures->flare_texture(definition, target.flare_size()),
+    target.add_light_flare(name.c_str(), placed,
+                           textures->flare_texture(definition, target.flare_size(), file_name.c_str()),
                            record.flare_intensity);
 }

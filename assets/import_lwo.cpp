@@ -5,6 +5,7 @@
 #include "assets/shading_math.h"
 #include "assets/tri_mesh.h"
 #include "assets/wire_mesh.h"
+#include "core/byte_order.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
 
@@ -16,19 +17,7 @@ namespace {
 // LightWave's default smoothing angle, 89.5 degrees.
 constexpr float default_smoothing_angle = 1.562069680534925f;
 
-uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
-uint32_t get_u32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-float get_f32(const uint8_t* p)
-{
-    const uint32_t bits = get_u32(p);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
-vec3_c get_vec3(const uint8_t* p) { return {get_f32(p), get_f32(p + 4), get_f32(p + 8)}; }
+vec3_c get_vec3(const uint8_t* p) { return {read_be_f32(p), read_be_f32(p + 4), read_be_f32(p + 8)}; }
 
 bool is(const char* id, const char* name) { return std::memcmp(id, name, 4) == 0; }
 
@@ -79,7 +68,7 @@ bool import_lwo_c::read_chunk(chunk_s& chunk)
     if (remaining < 8)
         return false;
     std::memcpy(chunk.id, cursor, 4);
-    chunk.length = get_u32(cursor + 4);
+    chunk.length = read_be32(cursor + 4);
     const uint64_t padded = uint64_t(chunk.length) + (chunk.length & 1);
     if (padded > remaining - 8)
         fatal("Unexpected end of file!");
@@ -94,7 +83,7 @@ bool import_lwo_c::read_subchunk(const uint8_t*& at, size_t& left, chunk_s& sub)
     if (left < 6)
         return false;
     std::memcpy(sub.id, at, 4);
-    sub.length = get_u16(at + 4);
+    sub.length = read_be16(at + 4);
     const size_t padded = sub.length + (sub.length & 1);
     if (padded > left - 6)
         fatal("Unexpected end of file!");
@@ -106,7 +95,7 @@ bool import_lwo_c::read_subchunk(const uint8_t*& at, size_t& left, chunk_s& sub)
 
 void import_lwo_c::read_form(mesh_c& mesh)
 {
-    uint64_t form = get_u32(file + 4);
+    uint64_t form = read_be32(file + 4);
     form += form & 1;
     if (form + 8 > file_size)
         fatal("Unexpected end of file!");
@@ -162,7 +151,7 @@ void import_lwo_c::read_polygons(const chunk_s& chunk)
     const uint8_t* const end = chunk.data + chunk.length;
     size_t triangle_total = 0, line_total = 0;
     for (const uint8_t* p = chunk.data; end - p >= 2;) {
-        const uint16_t count = get_u16(p);
+        const uint16_t count = read_be16(p);
         if (count == 1)
             fatal("Free points not supported!");
         if (count == 0 || count > 3)
@@ -178,17 +167,17 @@ void import_lwo_c::read_polygons(const chunk_s& chunk)
     triangles.reserve(triangle_total);
     lines.reserve(line_total);
     for (const uint8_t* p = chunk.data; end - p >= 2;) {
-        const uint16_t count = get_u16(p);
-        const int16_t number = static_cast<int16_t>(get_u16(p + 2 + 2 * count));
+        const uint16_t count = read_be16(p);
+        const int16_t number = static_cast<int16_t>(read_be16(p + 2 + 2 * count));
         if (number < 0)
             fatal("Detail polygons not supported!");
         if (number == 0 || size_t(number) > surface_by_number.size())
             fatal("Material does not exist!");
         surface_s* surface = surface_by_number[number - 1];
         if (count == 3)
-            triangles.push_back({{get_u16(p + 2), get_u16(p + 4), get_u16(p + 6)}, {}, {}, surface});
+            triangles.push_back({{read_be16(p + 2), read_be16(p + 4), read_be16(p + 6)}, {}, {}, surface});
         else
-            lines.push_back({{get_u16(p + 2), get_u16(p + 4)}, {}, {}, surface});
+            lines.push_back({{read_be16(p + 2), read_be16(p + 4)}, {}, {}, surface});
         p += 4 + 2 * count;
     }
 }
@@ -231,11 +220,11 @@ void import_lwo_c::read_surface_property(surface_s& surface, const chunk_s& sub,
     };
     auto integer = [&] {
         need(2);
-        return get_u16(sub.data);
+        return read_be16(sub.data);
     };
     auto real = [&] {
         need(4);
-        return get_f32(sub.data);
+        return read_be_f32(sub.data);
     };
     auto vector = [&] {
         need(12);
@@ -389,7 +378,7 @@ void import_lwo_c::compute_line_normals(const mesh_c& mesh)
 
 // A smoothed corner's normal is the average of the faces on its point (of any surface) that lie
 // within the surface's smoothing angle of its own face. The faces on a point are found through an
-// index of the triangles by point.
+// index of the triangles by point, and a point crowded with faces sums them by direction.
 void import_lwo_c::compute_triangle_normals(const mesh_c& mesh)
 {
     bool any_smoothed = false;
@@ -412,13 +401,15 @@ void import_lwo_c::compute_triangle_normals(const mesh_c& mesh)
     for (size_t t = 0; t < triangles.size(); ++t)
         std::memcpy(&corners[3 * t], triangles[t].point, sizeof triangles[t].point);
     const point_triangle_index_c index(corners, mesh.point_total);
-    for (triinfo_s& tri : triangles) {
+    angle_smoother_c smoother(index, face_normals);
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        triinfo_s& tri = triangles[t];
         const material_c& m = tri.surface->material;
         if (!m.has(material_c::smoothing) && m.reflection == 0.0f)
             continue;
         for (int i = 0; i < 3; ++i)
             tri.corner_normal[i] =
-                normalize(index.smoothed_sum(tri.point[i], tri.normal, tri.surface->smooth_threshold, face_normals));
+                normalize(smoother.smoothed_sum(tri.point[i], uint32_t(t), tri.surface->smooth_threshold));
     }
 }
 

@@ -39,7 +39,7 @@ uint32_t ray_count(double value)
 {
     if (!(value > 0.0))
         return 0;
-    return value >= import_lws_c::ray_limit ? import_lws_c::ray_limit : static_cast<uint32_t>(value);
+    return value >= flare_ray_limit ? flare_ray_limit : static_cast<uint32_t>(value);
 }
 
 } // namespace
@@ -362,7 +362,7 @@ void import_lws_c::resolve()
         scene.lights.append(link.light.release());
         if (link.definition && link.flare) {
             link.flare->parent = &light;
-            link.flare->map = flare_textures->flare_texture(*link.definition, scene.flare_size);
+            link.flare->map = flare_textures->flare_texture(*link.definition, scene.flare_size, file_name);
             scene.objects.append(link.flare.release());
         }
     }

@@ -32,8 +32,6 @@ class import_lws_c : public error_c {
 public:
     // A token longer than this is cut to it.
     static constexpr size_t token_capacity = 255;
-    // Rays and streaks a light's flare definition may ask for; larger counts are cut to it.
-    static constexpr uint32_t ray_limit = 1024;
 
     // The text's first token is "LWSC".
     static bool detect(const uint8_t* data, size_t size);

@@ -53,6 +53,7 @@ struct grid_s {
             faces[t] = normalize(cross(mesh->points[corners[3 * t + 1]] - a, mesh->points[corners[3 * t + 2]] - a));
         }
         const point_triangle_index_c index(corners, mesh->point_total);
+        angle_smoother_c smoother(index, faces);
         auto* element = new tri_mesh_c("Surface", material);
         element->allocate_vertices(uint32_t(corners.size()));
         element->allocate_triangles(triangles);
@@ -60,7 +61,7 @@ struct grid_s {
         for (uint32_t c = 0; c < corners.size(); ++c) {
             vertex_c& v = element->vertices[c];
             v.point = &mesh->points[corners[c]];
-            v.normal = normalize(index.smoothed_sum(corners[c], faces[c / 3], threshold, faces));
+            v.normal = normalize(smoother.smoothed_sum(corners[c], c / 3, threshold));
             element->triangles[c / 3].vertex[c % 3] = &v;
         }
         element->compact_vertices();

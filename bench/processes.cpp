@@ -103,6 +103,7 @@ struct fixture_s {
     void step_emitter()
     {
         time += float(frame_seconds);
+        emitter->advance(scene, camera, time, 0);
         emitter->prepare(*renderer, scene, camera, time, 0);
     }
 };

@@ -1,5 +1,7 @@
 #include "core/error.h"
 
+#include "core/printable.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -60,8 +62,9 @@ void emit(bool is_error, const outputs_s& out, const char* module, const char* o
     }
     if (out.window) {
         const char* kind = is_error ? "Error" : "Warning";
-        const std::string caption = present(module) ? std::string(module) + " " + kind : std::string(kind);
-        const std::string body = present(object) ? "[" + std::string(object) + "]\n\n" + message : std::string(message);
+        const std::string caption = present(module) ? printable(module) + " " + kind : std::string(kind);
+        const std::string body =
+            present(object) ? "[" + printable(object) + "]\n\n" + printable(message) : printable(message);
         // A report is never lost: without a display it goes to standard error as a stream would show it.
         if (!out.window->show_box(is_error, caption.c_str(), body.c_str()) && out.stream != stderr) {
             if (is_error)
@@ -107,14 +110,15 @@ void set_oom_context(const error_c* context)
 
 std::string format_report_line(bool is_error, const char* module, const char* object, const char* message)
 {
+    // Object names come from files: their control characters are shown, never sent to a terminal.
     const std::string kind = is_error ? "Error" : "Warning";
-    const std::string text = message ? message : "";
+    const std::string text = printable(message);
     if (present(module) && present(object))
-        return "*** " + std::string(module) + " " + kind + " [" + object + "]: " + text + "\n";
+        return "*** " + printable(module) + " " + kind + " [" + printable(object) + "]: " + text + "\n";
     if (present(module))
-        return "*** " + std::string(module) + " " + kind + ": " + text + "\n";
+        return "*** " + printable(module) + " " + kind + ": " + text + "\n";
     if (present(object))
-        return "*** " + kind + " [" + object + "]: " + text + "\n";
+        return "*** " + kind + " [" + printable(object) + "]: " + text + "\n";
     return "*** " + kind + ": " + text + "\n";
 }
 

@@ -4,11 +4,12 @@
 
 #include <functional>
 
+class demo_c;
 class script_c;
 
 class command_watch_i {
 public:
     virtual ~command_watch_i() = default;
-    // Runs `command`, the script's current command. The watch may swallow a fatal report.
-    virtual void run(const script_c& script, const std::function<void()>& command) = 0;
+    // Runs `command`, the current command of `demo`'s script. The watch may swallow a fatal report.
+    virtual void run(demo_c& demo, const script_c& script, const std::function<void()>& command) = 0;
 };

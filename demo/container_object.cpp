@@ -27,4 +27,6 @@ void container_object_c::command(demo_c& demo, const char* command, const getcom
 
 bool container_object_c::frame(float time) { return objects.frame(time); }
 
+bool container_object_c::advance(float time) { return objects.advance(time); }
+
 size_t container_object_c::memory_used() const { return objects.memory_used(); }

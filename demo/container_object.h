@@ -15,6 +15,7 @@ public:
     void command(demo_c& demo, const char* command, const getcommand_c& params) override;
     // Every child's frame in creation order; true if any child still runs.
     bool frame(float time) override;
+    bool advance(float time) override;
     // The children's bytes.
     size_t memory_used() const override;
 

@@ -1,6 +1,7 @@
 #include "demo/demo.h"
 
 #include "demo/memory_probe.h"
+#include "math/random.h"
 
 demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_,
                command_watch_i* watch_)
@@ -12,6 +13,8 @@ demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_,
       script(script_name)
 {
     object_name = script.name.c_str();
+    // Every run draws the same random numbers, however many demos ran before it in this process.
+    restart_random_generators();
     start_ms = clock.milliseconds();
     if (!script.read_header("DEMO"))
         fatal("Unknown file format!");
@@ -32,6 +35,13 @@ bool demo_c::frame()
     current_time = clock_seconds();
     run_commands();
     return objects.frame(current_time);
+}
+
+bool demo_c::advance()
+{
+    current_time = clock_seconds();
+    run_commands();
+    return objects.advance(current_time);
 }
 
 bool demo_c::wait_until(float time)
@@ -61,7 +71,7 @@ void demo_c::run_commands()
             continue;
         }
         bool waits = false;
-        watch->run(script, [&] { waits = !objects.forward(*this, command, script) && run_own_command(command); });
+        watch->run(*this, script, [&] { waits = !objects.forward(*this, command, script) && run_own_command(command); });
         if (waits)
             return;
     }

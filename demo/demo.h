@@ -29,6 +29,9 @@ public:
     // One frame: reads the clock once, reads commands, runs every top-level object. False once nothing
     // runs any more: the demo is over.
     bool frame();
+    // The same frame with its objects only advanced (see demo_object_c::advance): run in the steps
+    // a run would take, it brings the demo to a time as drawing every frame would, without the pixels.
+    bool advance();
 
     // A top-level object by name, or with "A.B" the child B of the top-level object A. Only the first
     // dot splits. A missing A before a dot is fatal; a missing object without a dot gives none.

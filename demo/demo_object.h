@@ -26,6 +26,11 @@ public:
     // Does this object's work for the frame at demo time `time` (seconds); true while anything in it
     // still runs.
     virtual bool frame(float time) = 0;
+    // The first half of that frame alone: all the work whose result outlives the frame (events, clocks,
+    // placements, particles, sound, loads that can fail) and none that only makes pixels, so that
+    // advancing to a time leaves the object as drawing its way there would. An object that draws
+    // nothing advances by running its frame.
+    virtual bool advance(float time) { return frame(time); }
     // Bytes held, for diagnostics.
     virtual size_t memory_used() const;
     // A diagnostic description; by default nothing.
@@ -39,6 +44,8 @@ public:
 
     // Applies the event at demo time `time`; false once it has finished.
     virtual bool update(float time) = 0;
+    // The update without its drawing, as demo_object_c::advance is the frame without it.
+    virtual bool advance(float time) { return update(time); }
     virtual size_t memory_used() const;
     virtual void dump(std::ostream& out) const;
 

@@ -10,12 +10,16 @@ void event_list_c::remove(const getcommand_c& params)
     }
 }
 
-bool event_list_c::run(float time)
+bool event_list_c::run(float time) { return step(time, &demo_object_c::demo_event_c::update); }
+
+bool event_list_c::advance(float time) { return step(time, &demo_object_c::demo_event_c::advance); }
+
+bool event_list_c::step(float time, bool (demo_object_c::demo_event_c::*part)(float))
 {
     bool running = false;
     for (demo_object_c::demo_event_c* event = first(); event;) {
         demo_object_c::demo_event_c* following = event->next();
-        if (event->update(time)) {
+        if ((event->*part)(time)) {
             running = true;
         } else {
             unlink(event);

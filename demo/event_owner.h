@@ -41,6 +41,14 @@ public:
         return events.run(time) || running;
     }
 
+    bool advance(float time) override
+    {
+        bool running = false;
+        if constexpr (std::derived_from<Base, container_object_c>)
+            running = Base::advance(time);
+        return events.advance(time) || running;
+    }
+
     size_t memory_used() const override { return Base::memory_used() + events.memory_used(); }
 
 protected:

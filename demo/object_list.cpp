@@ -45,6 +45,14 @@ bool object_list_c::frame(float time) const
     return running;
 }
 
+bool object_list_c::advance(float time) const
+{
+    bool running = false;
+    for (demo_object_c& object : *this)
+        running = object.advance(time) || running;
+    return running;
+}
+
 size_t object_list_c::memory_used() const
 {
     size_t bytes = 0;

@@ -25,6 +25,8 @@ public:
     void remove(const getcommand_c& params);
     // Calls every object's frame in creation order, whatever each returns; true if any did.
     bool frame(float time) const;
+    // The same with every object only advanced.
+    bool advance(float time) const;
     size_t memory_used() const;
     // Each object's dump, preceded by a line feed.
     void dump_each(std::ostream& out) const;

@@ -33,17 +33,27 @@ illaccess_c* set_current_access(illaccess_c* access)
 int32_t illaccess_c::size(const char* name)
 {
     illfile_c file(name);
-    const int32_t size = checked_size(file);
-    file.close();
-    return size;
+    return size_of(file);
 }
 
 int32_t illaccess_c::read(const char* name, void* buffer, int32_t capacity)
 {
     illfile_c file(name);
+    return read_whole(file, buffer, capacity);
+}
+
+int32_t illaccess_c::size_of(llfile_c& file)
+{
+    const int32_t size = checked_size(file);
+    file.close();
+    return size;
+}
+
+int32_t illaccess_c::read_whole(llfile_c& file, void* buffer, int32_t capacity)
+{
     const int32_t size = checked_size(file);
     if (capacity < size)
-        fatal("FSHELL", name, "Out of buffer!");
+        fatal("FSHELL", file.name, "Out of buffer!");
     file.seek(0, llfile_c::from_start);
     file.read(buffer, size);
     file.close();

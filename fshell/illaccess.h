@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class llfile_c;
+
 class illaccess_c {
 public:
     illaccess_c() = default;
@@ -13,6 +15,11 @@ public:
 
     virtual int32_t size(const char* name);
     virtual int32_t read(const char* name, void* buffer, int32_t capacity);
+
+protected:
+    // The size of an open file, and its whole contents read into `buffer`; the file is closed after.
+    static int32_t size_of(llfile_c& file);
+    static int32_t read_whole(llfile_c& file, void* buffer, int32_t capacity);
 };
 
 // The current input access: the built-in disk access until something replaces it.

@@ -94,21 +94,38 @@ void llfile_c::close()
         ::fatal(module_name, name, "Invalid file handle!");
 }
 
-illfile_c::illfile_c(const char* name_) : llfile_c(name_)
+void open_failed(const char* name, int error)
 {
-    handle = ::open(os_path(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            ::fatal(module_name, name, "File does not exist!");
-        if (errno == EACCES || errno == EPERM)
-            ::fatal(module_name, name, "Access denied!");
-        if (errno == EMFILE || errno == ENFILE)
-            ::fatal(module_name, name, "Too many open files!");
-        ::fatal(module_name, name, "Unable to open file!");
-    }
-    // A directory opens on POSIX but is no file to read: it is refused as access denied.
+    if (error == ENOENT || error == ENOTDIR)
+        ::fatal(module_name, name, "File does not exist!");
+    if (error == EACCES || error == EPERM)
+        ::fatal(module_name, name, "Access denied!");
+    if (error == EMFILE || error == ENFILE)
+        ::fatal(module_name, name, "Too many open files!");
+    ::fatal(module_name, name, "Unable to open file!");
+}
+
+illfile_c::illfile_c(const char* name_) : llfile_c(name_) { open_regular(AT_FDCWD, os_path(name).c_str(), 0); }
+
+illfile_c::illfile_c(const char* name_, int directory, const char* entry) : llfile_c(name_)
+{
+    open_regular(directory, entry, O_NOFOLLOW);
+}
+
+// Anything but a regular file is refused before it is opened, since opening a pipe waits for a
+// writer and opening a device may act on it; the open itself does not wait either, in case the
+// name was replaced in between, and what it opened is checked again.
+void illfile_c::open_regular(int directory, const char* path, int flags)
+{
     struct stat info;
-    if (::fstat(handle, &info) == 0 && S_ISDIR(info.st_mode))
+    if (::fstatat(directory, path, &info, flags & O_NOFOLLOW ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        open_failed(name, errno);
+    if (!S_ISREG(info.st_mode))
+        ::fatal(module_name, name, "Access denied!");
+    handle = ::openat(directory, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
+    if (handle < 0)
+        open_failed(name, errno);
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
         ::fatal(module_name, name, "Access denied!");
 }
 

@@ -23,10 +23,17 @@ protected:
     explicit llfile_c(const char* name_) : name(name_) {}
 };
 
-// Opens an existing file for reading.
+// Opens an existing file for reading. Only a regular file opens, and opening never waits: a
+// directory, pipe, device or socket is "Access denied!".
 class illfile_c : public llfile_c {
 public:
     explicit illfile_c(const char* name);
+    // Opens `entry` of the open directory `directory` without following a symbolic link there;
+    // reports name `name`.
+    illfile_c(const char* name, int directory, const char* entry);
+
+private:
+    void open_regular(int directory, const char* path, int flags);
 };
 
 // Creates or truncates a file for writing, readable and writable by its owner only.
@@ -34,3 +41,6 @@ class ollfile_c : public llfile_c {
 public:
     explicit ollfile_c(const char* name);
 };
+
+// The report for an open or a look-up of `name` that failed with the system's error `error`.
+[[noreturn]] void open_failed(const char* name, int error);

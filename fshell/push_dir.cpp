@@ -4,24 +4,23 @@
 
 namespace {
 
-char directory[dir_capacity + 1];
+std::string directory;
+
+void assign_dir(const char* path, size_t length)
+{
+    directory.assign(path, length);
+    for (char& c : directory)
+        if (c == '/')
+            c = '\\';
+    if (length > 0 && directory.back() != '\\')
+        directory += '\\';
+}
 
 } // namespace
 
-void set_dir(const char* path)
-{
-    size_t length = std::strlen(path);
-    if (length > dir_capacity || (length > 0 && !is_separator(path[length - 1])))
-        length = length < dir_capacity ? length : dir_capacity - 1;
-    for (size_t i = 0; i < length; ++i)
-        directory[i] = path[i] == '/' ? '\\' : path[i];
-    // A cut path ends in a separator all the same, so that names appended to it stay names below it.
-    if (length > 0 && directory[length - 1] != '\\')
-        directory[length++] = '\\';
-    directory[length] = '\0';
-}
+void set_dir(const char* path) { assign_dir(path, std::strlen(path)); }
 
-const char* current_dir() { return directory; }
+const char* current_dir() { return directory.c_str(); }
 
 push_dir_c::push_dir_c(const char* file_name)
 {
@@ -31,20 +30,13 @@ push_dir_c::push_dir_c(const char* file_name)
             last = p;
     if (!last)
         return;
-    std::memcpy(saved, directory, sizeof saved);
+    saved = directory;
     saved_any = true;
-
-    char path[dir_capacity + 1];
-    size_t length = static_cast<size_t>(last - file_name) + 1;
-    if (length > dir_capacity)
-        length = dir_capacity;
-    std::memcpy(path, file_name, length);
-    path[length] = '\0';
-    set_dir(path);
+    assign_dir(file_name, static_cast<size_t>(last - file_name) + 1);
 }
 
 push_dir_c::~push_dir_c()
 {
     if (saved_any)
-        set_dir(saved);
+        directory.swap(saved);
 }

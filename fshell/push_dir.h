@@ -3,9 +3,10 @@
 // loader's own file.
 #pragma once
 
-constexpr unsigned dir_capacity = 130;
+#include <string>
 
 // Backslash is the separator; a slash is taken as one. A non-empty directory always ends in one.
+// The directory is held whole, however long: a cut directory would name another file.
 void set_dir(const char* path);
 const char* current_dir();
 
@@ -18,7 +19,7 @@ public:
 
 private:
     bool saved_any = false;
-    char saved[dir_capacity + 1] = {};
+    std::string saved;
 };
 
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera_c camera("Cam");
         for (const float time : {0.0f, 0.25f, 1.0f, 0.5f, -1.0f, 3.0f, 10.0f}) {
             emitter->transform(nullptr);
+            emitter->advance(scene, camera, time, 0);
             emitter->prepare(renderer, scene, camera, time, 0);
             emitter->flags ^= emitter_explosion;
         }

@@ -15,7 +15,7 @@ void check_directory()
 {
     const char* dir = current_dir();
     const size_t length = std::strlen(dir);
-    if (length > dir_capacity || (length > 0 && dir[length - 1] != '\\') || std::strchr(dir, '/'))
+    if ((length > 0 && dir[length - 1] != '\\') || std::strchr(dir, '/'))
         __builtin_trap();
 }
 

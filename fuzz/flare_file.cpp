@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int64_t passes = 2 + int64_t{d.primary_count} + d.secondary_count + d.streak_count;
         if (passes * side * side > (int64_t{1} << 22))
             return;
-        read.flare->map = renderer.flare_texture(d, read.map_size);
+        read.flare->map = renderer.flare_texture(d, read.map_size, "flare");
         exercise(*read.flare, renderer);
     });
     return 0;

@@ -39,6 +39,13 @@ SDL_Window* offscreen_window_c::create_sdl_window(bool gl)
     return SDL_CreateWindow("Kesto Demo", 0, 0, width, height, SDL_WINDOW_HIDDEN | (gl ? SDL_WINDOW_OPENGL : 0));
 }
 
+void offscreen_window_c::swap_buffers()
+{
+    sdl_gl_surface_c::swap_buffers();
+    if (SDL_GL_GetCurrentContext())
+        glFlush();
+}
+
 void offscreen_window_c::read_frame(std::vector<uint8_t>& rgba) const
 {
     const size_t row = static_cast<size_t>(width) * 4;

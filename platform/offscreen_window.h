@@ -20,6 +20,9 @@ public:
     void restore_display_mode() override;
     // An offscreen surface renders into its back buffer and never shows a front one.
     bool keeps_front_buffer() const override { return true; }
+    // Nothing presents the picture, so the frame is finished here: frames nobody reads back must not
+    // pile up in the driver.
+    void swap_buffers() override;
 
     // The picture of the GL context current on this surface, rows from the top, four bytes a pixel
     // (red, green, blue, alpha), at the surface's size; black when no context of it is current.

@@ -1,7 +1,6 @@
 #include "platform/sdl_window.h"
 
 #include "app/app_icon.h"
-#include "render/gl.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -124,17 +123,6 @@ void sdl_window_c::set_title(const std::string& text)
     XChangeProperty(display, info.info.x11.window, name, utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
     XFlush(display);
-}
-
-void sdl_window_c::swap_buffers()
-{
-    if (presenting) {
-        sdl_gl_surface_c::swap_buffers();
-        return;
-    }
-    // Frames drawn unseen are still finished, so that the drawing does not pile up.
-    if (SDL_GL_GetCurrentContext())
-        glFlush();
 }
 
 int sdl_window_c::frame_message()

@@ -60,12 +60,9 @@ public:
     void restore_display_mode() override;
     bool keeps_front_buffer() const override { return false; }
 
-    void swap_buffers() override;
 
     bool is_active() const { return active; }
     void set_title(const std::string& text);
-    // While off, swap_buffers shows nothing: frames are drawn but not presented.
-    void set_presenting(bool on) { presenting = on; }
 
 protected:
     SDL_Window* create_sdl_window(bool gl) override;
@@ -90,7 +87,6 @@ private:
     bool active = false;
     bool mode_set = false;
     bool windowed = false;
-    bool presenting = true;
     int32_t window_width = 0;  // the windowed mode's size before the window exists
     int32_t window_height = 0;
     SDL_DisplayMode mode{};

@@ -18,21 +18,29 @@ fps_counter_object_c::fps_counter_object_c(const char* given_name, gl_window_i* 
 
 bool fps_counter_object_c::frame(float time)
 {
+    const bool counted = font && time > last_time;
+    advance(time);
+    if (!counted)
+        return false;
+    char text[64];
+    std::snprintf(text, sizeof text, "FPS %.2f [%.2f]", static_cast<double>(rate),
+                  static_cast<double>(rate_sum / rate_count));
+    draw_text(text);
+    return false;
+}
+
+bool fps_counter_object_c::advance(float time)
+{
     if (!font)
         return false;
     if (time <= last_time) {
         rate_sum = 0.0f;
         rate_count = 0.0f;
-        last_time = time;
-        return false;
+    } else {
+        rate = 1.0f / (time - last_time);
+        rate_sum += rate;
+        rate_count += 1.0f;
     }
-    const float rate = 1.0f / (time - last_time);
-    rate_sum += rate;
-    rate_count += 1.0f;
-    char text[64];
-    std::snprintf(text, sizeof text, "FPS %.2f [%.2f]", static_cast<double>(rate),
-                  static_cast<double>(rate_sum / rate_count));
-    draw_text(text);
     last_time = time;
     return false;
 }

@@ -21,6 +21,8 @@ public:
 
     // Never keeps the demo alive.
     bool frame(float time) override;
+    // Counts the frame's rate into the mean without writing it.
+    bool advance(float time) override;
     void dump(std::ostream& out) const override;
 
     bool silent() const { return !font; }
@@ -31,6 +33,7 @@ public:
 
     window_rect_s text_rect;
     float last_time = std::numeric_limits<float>::max();
+    float rate = 0.0f;  // of the last frame counted
     float rate_sum = 0.0f;
     float rate_count = 0.0f;
 

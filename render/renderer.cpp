@@ -31,13 +31,18 @@ void renderer_c::set_scissor_rect(const float rect[4])
 
 void renderer_c::set_viewport_rect(const float rect[4])
 {
+    place_viewport(rect);
+    set_viewport(viewport_x, viewport_y, viewport_width, viewport_height);
+}
+
+void renderer_c::place_viewport(const float rect[4])
+{
     viewport_x = static_cast<int32_t>(static_cast<float>(width) * rect[0]);
     viewport_y = static_cast<int32_t>(static_cast<float>(height) * rect[1]);
     viewport_width = static_cast<int32_t>(static_cast<float>(width) * rect[2]);
     viewport_height = static_cast<int32_t>(static_cast<float>(height) * rect[3]);
     half_width = 0.5f * static_cast<float>(viewport_width);
     half_height = 0.5f * static_cast<float>(viewport_height);
-    set_viewport(viewport_x, viewport_y, viewport_width, viewport_height);
 }
 
 void renderer_c::print_info(std::ostream& out) const

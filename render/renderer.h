@@ -88,6 +88,9 @@ public:
     // Rectangles as fractions of the screen: x, y, width, height.
     void set_scissor_rect(const float rect[4]);
     void set_viewport_rect(const float rect[4]);
+    // Works out the viewport of `rect` (its place and the half sizes projections read) without
+    // setting it for drawing.
+    void place_viewport(const float rect[4]);
 
     // The texture cache: one entry per request key (letter case ignored), each counting the references
     // held on its texture. Entries stay at zero references; they go with the renderer.
@@ -102,6 +105,8 @@ public:
     void free_cache();
     int32_t cache_count() const { return textures.count(); }
     size_t cache_memory() const;
+    // The bytes of pixels of the flare pictures in the cache.
+    size_t flare_bytes() const;
     void print_cache(std::ostream& out) const;
 
     // The texture makers: each returns a new map holding one reference on the texture of its request,
@@ -117,8 +122,9 @@ public:
                                                      bool invert_alpha, bool mipmap, bool filter, bool high_quality);
     // A highlight spot for the specular pass, white in the centre, black at the edges' midpoints.
     std::unique_ptr<static_map_c> specular_texture(float glossiness);
-    // The picture of a lens flare definition, `size` pixels square at most.
-    std::unique_ptr<static_map_c> flare_texture(const flare_def_s& definition, int32_t size);
+    // The picture of a lens flare definition, `size` pixels square at most. Equal definitions share
+    // one picture; one more picture than the flare budget holds is a report naming `requested_by`.
+    std::unique_ptr<static_map_c> flare_texture(const flare_def_s& definition, int32_t size, const char* requested_by);
 
     dl_list_c<texture_entry_c> textures;
     int32_t width = 0;

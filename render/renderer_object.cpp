@@ -23,6 +23,13 @@ bool renderer_object_c::frame(float time)
     return running;
 }
 
+bool renderer_object_c::advance(float time)
+{
+    if (!renderer)
+        return false;
+    return event_owner_c::advance(time);
+}
+
 size_t renderer_object_c::memory_used() const
 {
     if (!renderer)

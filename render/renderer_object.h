@@ -15,6 +15,8 @@ public:
     // The children draw, then the events over them, then the frame is presented. True while any
     // child or event still runs.
     bool frame(float time) override;
+    // The children and the events advance; nothing is drawn or presented.
+    bool advance(float time) override;
     // The texture cache, the children and the events.
     size_t memory_used() const override;
     void dump(std::ostream& out) const override;

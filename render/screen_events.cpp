@@ -41,6 +41,8 @@ float screen_event_c::normalised_time(float time) const
     return elapsed / (end - start);
 }
 
+bool screen_event_c::advance(float time) { return !(normalised_time(time) > 1.0f); }
+
 bool screen_event_c::begin_drawing(float& t) const
 {
     bool running = true;

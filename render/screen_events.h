@@ -14,6 +14,9 @@ class screen_event_c : public demo_object_c::demo_event_c {
 public:
     screen_event_c(const char* name, float created, renderer_c* renderer, float start, float end);
 
+    // A screen event only draws: advancing it says whether its end has come.
+    bool advance(float time) override;
+
     renderer_c* const renderer;
     const float start;
     const float end;

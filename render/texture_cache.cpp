@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 texture_key_c::texture_key_c(const char* format, ...)
@@ -33,6 +35,17 @@ int flag(bool on) { return on ? 1 : 0; }
 bool allowed(bool wanted, uint32_t flags, render_config_c::flags_e option) { return wanted && (flags & option) != 0; }
 
 double as_double(float value) { return static_cast<double>(value); }
+
+// Every flare picture's key starts so.
+constexpr char flare_key_prefix[] = "FlareDef=";
+// The flare pictures the cache holds at once, in bytes of pixels: a scene of thousands of lights
+// with flares of distinct definitions ends in a report instead of taking gigabytes.
+constexpr size_t flare_picture_budget = size_t(96) << 20;
+
+size_t picture_bytes(int32_t width, int32_t height, int32_t bits)
+{
+    return size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * size_t(std::max(bits, 0) / 8);
+}
 
 // A new map on a texture whose reference the cache has just counted for it.
 std::unique_ptr<static_map_c> map_on(renderer_c* cache, const texture_key_c& key, texture_c* texture)
@@ -166,6 +179,19 @@ void renderer_c::free_cache()
     textures.destroy_all();
 }
 
+size_t renderer_c::flare_bytes() const
+{
+    size_t bytes = 0;
+    for (const texture_entry_c* entry = textures.first(); entry; entry = entry->next())
+        if (std::strncmp(entry->name.c_str(), flare_key_prefix, sizeof flare_key_prefix - 1) == 0) {
+            // The key ends with the side of the picture drawn for it, whatever the upload made of it.
+            const char* side = std::strrchr(entry->name.c_str(), '=');
+            const int32_t pixels = side ? std::atoi(side + 1) : 0;
+            bytes += picture_bytes(pixels, pixels, 24);
+        }
+    return bytes;
+}
+
 size_t renderer_c::cache_memory() const
 {
     size_t bytes = 0;
@@ -239,7 +265,8 @@ std::unique_ptr<static_map_c> renderer_c::specular_texture(float glossiness)
     });
 }
 
-std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& definition, int32_t size)
+std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& definition, int32_t size,
+                                                        const char* requested_by)
 {
     const flare_def_s& d = definition;
     const float degrees = d.rotation_angle * 180.0f * (1.0f / std::numbers::pi_v<float>);
@@ -256,6 +283,8 @@ std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& defin
                             static_cast<int>(std::min(size, max_texture_size())));
     const int32_t side = std::min(size, max_texture_size());
     return find_or_make(*this, key, true, true, true, [&](image_c& image) -> const image_c& {
+        if (side > 0 && flare_bytes() + picture_bytes(side, side, 24) > flare_picture_budget)
+            fatal("Z3N", requested_by, "Too many different lens flares!");
         image = image_c(side, side, -24, 0, key.c_str());
         draw_flare(image, definition);
         return image;

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "render/renderer.h"
+#include "scene/scene_limits.h"
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@ dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float 
 {
     if (n <= 0)
         fatal("Z3N", name, "Invalid number of dots!");
+    if (n > point_count_limit)
+        fatal("Z3N", name, "Out of memory!");
     const error_c context("Z3N", name, error_oom_context);
     dots = std::make_unique<dot_s[]>(size_t(n));
     count = n;

@@ -5,34 +5,22 @@
 #include "demo/script.h"
 #include "math/angle.h"
 #include "math/matrix34.h"
+#include "math/random.h"
 #include "scene/object_loader.h"
+#include "scene/scene_limits.h"
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 namespace {
 
-// The emitter generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
-// their product. Process-wide, shared by every emitter; it starts from zero and is never reseeded.
-uint32_t emitter_a = 0;
-uint32_t emitter_b = 0;
-
-uint32_t emitter_random()
-{
-    emitter_a = emitter_a * 134775813u + 22695477u;
-    emitter_b = emitter_b * 22695477u + 134775813u;
-    return (emitter_a * emitter_b) & 0xffffu;
-}
-
-// A value between a and b, either order, from one draw.
-float random_between(float a, float b) { return a + float(emitter_random()) / 65536.0f * (b - a); }
+// A value between a and b, either order, from one draw of the generator every emitter shares.
+float random_between(float a, float b) { return random_generator(random_use_e::emitters).between(a, b); }
 
 constexpr float two_pi = 6.2831855f;
 // The size of a particle record as the memory count has it.
 constexpr size_t particle_record_size = 40;
-// More particles than this are more clones than any machine holds: reported as memory running out,
-// before anything is allocated.
-constexpr int32_t max_particles = 1000000;
 
 } // namespace
 
@@ -47,7 +35,7 @@ void emitter_c::set_particles(int32_t count, std::unique_ptr<object_c> object)
 {
     particles.reset();
     particle_count = 0;
-    if (count > max_particles)
+    if (count > point_count_limit)
         fatal("Z3N", name.c_str(), "Out of memory!");
     {
         const error_c context("Z3N", name.c_str(), error_oom_context);
@@ -60,7 +48,7 @@ void emitter_c::set_particles(int32_t count, std::unique_ptr<object_c> object)
     flags |= emitter_restart;
 }
 
-void emitter_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t)
+void emitter_c::advance(scene_c& scene, camera_c& camera, float time, uint32_t)
 {
     if (!particles || !(flags & object_visible) || !(dissolve < 1.0f))
         return;
@@ -70,13 +58,22 @@ void emitter_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, 
             time = 0.0f;
     }
     if (flags & emitter_explosion)
-        explosion_step(renderer, scene, camera, time);
+        explosion_step(scene, camera, time);
     else
-        volcano_step(renderer, scene, camera, time);
+        volcano_step(scene, camera, time);
     last_time = time;
 }
 
-void emitter_c::explosion_step(renderer_c& renderer, scene_c& scene, camera_c& camera, float time)
+void emitter_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float, uint32_t)
+{
+    if (!particles || !(flags & object_visible) || !(dissolve < 1.0f))
+        return;
+    for (int32_t i = 0; i < particle_count; ++i)
+        if (particles[i].shown)
+            particles[i].object->prepare(renderer, scene, camera, particles[i].shown_age, 0);
+}
+
+void emitter_c::explosion_step(scene_c& scene, camera_c& camera, float time)
 {
     if (flags & emitter_restart) {
         for (int32_t i = 0; i < particle_count; ++i)
@@ -85,8 +82,9 @@ void emitter_c::explosion_step(renderer_c& renderer, scene_c& scene, camera_c& c
     }
     int32_t not_alive = 0;
     for (int32_t i = 0; i < particle_count; ++i) {
+        particles[i].shown = false;
         if (advance(particles[i], time) == alive)
-            show(particles[i], renderer, scene, camera, time);
+            show(particles[i], scene, camera, time);
         else
             ++not_alive;
     }
@@ -94,7 +92,7 @@ void emitter_c::explosion_step(renderer_c& renderer, scene_c& scene, camera_c& c
         flags |= emitter_restart;
 }
 
-void emitter_c::volcano_step(renderer_c& renderer, scene_c& scene, camera_c& camera, float time)
+void emitter_c::volcano_step(scene_c& scene, camera_c& camera, float time)
 {
     if (flags & emitter_restart) {
         for (int32_t i = 0; i < particle_count; ++i)
@@ -112,6 +110,7 @@ void emitter_c::volcano_step(renderer_c& renderer, scene_c& scene, camera_c& cam
     float fraction = 0.5f * share;
     for (int32_t i = 0; i < particle_count; ++i, at += step, fraction += share) {
         particle_c& particle = particles[i];
+        particle.shown = false;
         state_e state = advance(particle, at);
         if (state == dead) {
             const float d = fraction * fraction;
@@ -119,7 +118,7 @@ void emitter_c::volcano_step(renderer_c& renderer, scene_c& scene, camera_c& cam
             state = advance(particle, at);
         }
         if (state == alive)
-            show(particle, renderer, scene, camera, at);
+            show(particle, scene, camera, at);
     }
     previous_position = c;
 }
@@ -178,10 +177,12 @@ emitter_c::state_e emitter_c::advance(particle_c& particle, float time)
     return alive;
 }
 
-void emitter_c::show(particle_c& particle, renderer_c& renderer, scene_c& scene, camera_c& camera, float time)
+void emitter_c::show(particle_c& particle, scene_c& scene, camera_c& camera, float time)
 {
+    particle.shown = true;
+    particle.shown_age = time - particle.birth;
     particle.object->transform(nullptr);
-    particle.object->prepare(renderer, scene, camera, time - particle.birth, 0);
+    particle.object->advance(scene, camera, particle.shown_age, 0);
 }
 
 size_t emitter_c::memory_size() const
@@ -202,7 +203,9 @@ void emitter_c::dump_info(std::ostream& out) const
 std::unique_ptr<emitter_c> load_emitter(const char* name, const ifsfile_c& file, renderer_c& renderer,
                                         object_loader_i& loader)
 {
-    script_c script(file);
+    // On the heap: the particle object may be an emitter or a scene itself, nested many levels deep.
+    const auto owned = std::make_unique<script_c>(file);
+    script_c& script = *owned;
     if (!script.read_header("EMITTER"))
         return nullptr;
     const char* file_name = script.name.c_str();

@@ -1,7 +1,8 @@
 // A particle emitter: a scene object that owns a fixed number of copies of one template object and
 // moves them along ballistic paths from its position. A volcano reborns each dead particle at once,
 // spreading births over the time between frames; an explosion emits all at once, and again once all
-// are dead when asked to. It draws nothing itself: its `prepare` prepares the living particles.
+// are dead when asked to. It draws nothing itself: its `advance` moves the particles, its `prepare`
+// prepares those that lived at the advance.
 #pragma once
 
 #include "math/vec3.h"
@@ -32,6 +33,8 @@ public:
         float birth = 0.0f;                // scene time of birth
         float lifetime = 0.0f;             // age at which it dies
         float inverse_lifetime = 0.0f;
+        bool shown = false;                // alive at the last advance
+        float shown_age = 0.0f;            // its age then
     };
     enum state_e { unborn, alive, dead };
 
@@ -39,8 +42,10 @@ public:
     explicit emitter_c(const char* given_name);
     ~emitter_c() override;
 
-    // Advances the particles to `time` and prepares every living one's object. The clip flags are
-    // not used: each particle is culled by itself.
+    // Advances the particles to `time`: births, deaths, places, and each living one's object. The clip
+    // flags are not used: each particle is culled by itself.
+    void advance(scene_c& scene, camera_c& camera, float time, uint32_t clip_flags) override;
+    // Prepares the object of every particle that lived at the advance.
     void prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t clip_flags) override;
     size_t memory_size() const override;
     void dump_info(std::ostream& out) const override;
@@ -68,10 +73,11 @@ public:
     vec3_c previous_position{};
 
 private:
-    void explosion_step(renderer_c& renderer, scene_c& scene, camera_c& camera, float time);
-    void volcano_step(renderer_c& renderer, scene_c& scene, camera_c& camera, float time);
+    void explosion_step(scene_c& scene, camera_c& camera, float time);
+    void volcano_step(scene_c& scene, camera_c& camera, float time);
     void stagger(particle_c& particle, float time);
-    void show(particle_c& particle, renderer_c& renderer, scene_c& scene, camera_c& camera, float time);
+    // Places a living particle's object and advances it at its age; `time` is the particle's moment.
+    void show(particle_c& particle, scene_c& scene, camera_c& camera, float time);
 };
 
 // Reads an "EMITTER" file into a new emitter named `name`, its particle object through `loader`;

@@ -37,8 +37,12 @@ public:
     // flags; its list links are empty and its bounding volume a fresh default one.
     virtual std::unique_ptr<object_c> clone() const;
     virtual void set_morph_target(object_c*) {}
-    // Per frame: cull, prepare and hand to the renderer's add_visible. `clip_flags` are the frustum planes
-    // an enclosing volume already passed.
+    // The first half of a frame, before prepare: whatever must change for time to pass (particles'
+    // births and deaths, a nested scene's clocks and placements), and nothing that only serves the
+    // picture. `clip_flags` as for prepare. By default nothing.
+    virtual void advance(scene_c&, camera_c&, float, uint32_t) {}
+    // Per frame, after advance: cull, prepare and hand to the renderer's add_visible. `clip_flags` are
+    // the frustum planes an enclosing volume already passed.
     virtual void prepare(renderer_c&, scene_c&, camera_c&, float, uint32_t) {}
     // min_depth and max_depth are the bounding volume's.
     // Key of the renderer's sorted tables.

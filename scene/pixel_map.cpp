@@ -39,10 +39,14 @@ pixel_map_c::pixel_map_c(const char* name, scene_c& scene, const char* image_nam
         scene.flags &= ~uint32_t(scene_clear_color_buffer);
 }
 
-void pixel_map_c::apply(renderer_c& renderer, scene_c&, camera_c&, float)
+void pixel_map_c::advance(renderer_c& renderer, scene_c&, camera_c&, float)
 {
     if (renderer.width != screen_width || renderer.height != screen_height)
         rebuild(renderer);
+}
+
+void pixel_map_c::apply(renderer_c& renderer, scene_c&, camera_c&, float)
+{
     if (tile_count > 0)
         renderer.draw_pixel_map(this);
 }

@@ -28,8 +28,10 @@ public:
     // clearing its colour buffer.
     pixel_map_c(const char* name, scene_c& scene, const char* image_name, bool additive_, float transparency_);
 
-    // Remakes the tiles when the renderer's screen size is not the one they were made for, then
-    // draws them.
+    // Remakes the tiles, loading the picture, when the renderer's screen size is not the one they
+    // were made for.
+    void advance(renderer_c& renderer, scene_c& scene, camera_c& camera, float time) override;
+    // Draws the tiles.
     void apply(renderer_c& renderer, scene_c& scene, camera_c& camera, float time) override;
     void dump_info(std::ostream& out) const override;
 

@@ -23,6 +23,13 @@ scene_c::~scene_c()
 
 bool scene_c::render(renderer_c& renderer, camera_c* camera, float time)
 {
+    const bool running = advance(renderer, camera, time);
+    draw(renderer, camera, time);
+    return running;
+}
+
+bool scene_c::advance(renderer_c& renderer, camera_c* camera, float time)
+{
     if (!camera)
         camera = cameras.first();
     if (!camera) {
@@ -32,15 +39,32 @@ bool scene_c::render(renderer_c& renderer, camera_c* camera, float time)
         }
         return update_animations(time);
     }
-    renderer.set_scissor_rect(background_rect);
-    if (flags & scene_clear_flags)
-        renderer.clear(clear_color, (flags & scene_clear_color_buffer) != 0, (flags & scene_clear_depth_buffer) != 0,
-                       (flags & scene_clear_stencil_buffer) != 0);
     const bool running = update_animations(time);
     transform_all(nullptr);
     camera->transform();
     ambient = {ambient_color.r * ambient_intensity, ambient_color.g * ambient_intensity,
                ambient_color.b * ambient_intensity};
+    // Culling a nested scene needs the projection, and the projection the viewport's size.
+    renderer.place_viewport(viewport_rect);
+    camera->set_projection(renderer);
+    for (process_c& process : pre_processes)
+        process.advance(renderer, *this, *camera, time);
+    advance_objects(*this, *camera, time, 0);
+    for (process_c& process : post_processes)
+        process.advance(renderer, *this, *camera, time);
+    return running;
+}
+
+void scene_c::draw(renderer_c& renderer, camera_c* camera, float time)
+{
+    if (!camera)
+        camera = cameras.first();
+    if (!camera)
+        return;
+    renderer.set_scissor_rect(background_rect);
+    if (flags & scene_clear_flags)
+        renderer.clear(clear_color, (flags & scene_clear_color_buffer) != 0, (flags & scene_clear_depth_buffer) != 0,
+                       (flags & scene_clear_stencil_buffer) != 0);
     renderer.set_viewport_rect(viewport_rect);
     renderer.begin_scene(this, camera);
     camera->set_projection(renderer);
@@ -50,7 +74,6 @@ bool scene_c::render(renderer_c& renderer, camera_c* camera, float time)
     renderer.draw_visible();
     for (process_c& process : post_processes)
         process.apply(renderer, *this, *camera, time);
-    return running;
 }
 
 bool scene_c::update_animations(float time)
@@ -68,13 +91,19 @@ void scene_c::transform_all(const transformation_c* parent)
         order[i]->transform(parent);
 }
 
+void scene_c::advance_objects(scene_c& scene, camera_c& camera, float time, uint32_t clip)
+{
+    for (object_c& object : objects)
+        object.advance(scene, camera, time, clip);
+}
+
 void scene_c::prepare_objects(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t clip)
 {
     for (object_c& object : objects)
         object.prepare(renderer, scene, camera, time, clip);
 }
 
-void scene_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t clip)
+void scene_c::advance(scene_c& scene, camera_c& camera, float time, uint32_t clip)
 {
     if (!(flags & object_visible) || dissolve >= 1.0f)
         return;
@@ -86,6 +115,13 @@ void scene_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, fl
     transform_corners(world_matrix * camera.clip_matrix);
     clip_flags = clip_test(view_corners(), corner_count(), clip, scene.near_clip, scene.far_clip);
     if (clip_flags == 0)
+        return;
+    advance_objects(scene, camera, time, clip_flags);
+}
+
+void scene_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t)
+{
+    if (!(flags & object_visible) || dissolve >= 1.0f || clip_flags == 0)
         return;
     prepare_objects(renderer, scene, camera, time, clip_flags);
 }

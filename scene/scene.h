@@ -36,14 +36,24 @@ public:
     // when none is given: clear, animate, place, project, pre-processes, visible objects sorted by
     // depth, post-processes. True while all its animations still run. A scene without any camera
     // draws nothing; the first time, that is a warning naming the scene.
+    // It is advance and draw one after the other.
     bool render(renderer_c& renderer, camera_c* camera, float time);
+    // The first half of render, which leaves the scene as render would and draws nothing: animate,
+    // place, project, advance the processes and the objects. True while all its animations still run.
+    bool advance(renderer_c& renderer, camera_c* camera, float time);
+    // The second half, after advance at the same time: clear, pre-processes, visible objects sorted by
+    // depth, post-processes.
+    void draw(renderer_c& renderer, camera_c* camera, float time);
     // Every animation's update, all of them in every case; true only if every one still runs.
     bool update_animations(float time);
     // Places the objects and lights in update order; `parent` is the scene they hang below, if any.
     void transform_all(const transformation_c* parent);
+    void advance_objects(scene_c& scene, camera_c& camera, float time, uint32_t clip_flags);
     void prepare_objects(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t clip_flags);
-    // Drawn as an object of `scene`: on that scene's clock, below its own placement, culled as one box
+    // As an object of `scene`: on that scene's clock, below its own placement, culled as one box
     // whose result its objects start from. Once one of its animations has ended it stays hidden.
+    void advance(scene_c& scene, camera_c& camera, float time, uint32_t clip_flags) override;
+    // Prepares its objects when the advance of the same frame found it in view.
     void prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, float time, uint32_t clip_flags) override;
 
     // The longest of its animations; 0 without any.

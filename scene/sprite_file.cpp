@@ -9,6 +9,7 @@
 #include "scene/flare.h"
 #include "scene/sprite.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -37,11 +38,11 @@ uint32_t packed_color(const script_c& script, const char* name, const char* shor
     return pack(script.get_color(name, short_name, color_c{}));
 }
 
-// A count of rays or streaks: a negative count draws none.
+// A count of rays or streaks: a negative count draws none, and no more than the limit are drawn.
 uint32_t count(const script_c& script)
 {
     const int32_t n = script.get_int(1);
-    return n > 0 ? static_cast<uint32_t>(n) : 0u;
+    return n > 0 ? std::min(static_cast<uint32_t>(n), flare_ray_limit) : 0u;
 }
 
 // "PrimaryRays", "SecondaryRays" and "RandomStreaks": a count, then size, thickness and intensity by
@@ -113,6 +114,8 @@ flare_file_s parse_flare_file(const char* name, const ifsfile_c& file)
     while (const char* word = script.read_command()) {
         if (equal_nocase(word, "MapSize")) {
             map_size = script.get_int(1);
+            if (map_size > flare_map_limit)
+                fatal("Z3N", script.name.c_str(), "Flare map is too large!");
         } else if (equal_nocase(word, "Color")) {
             color_c c{};
             script.get_color(1, &c);
@@ -165,6 +168,6 @@ std::unique_ptr<flare_c> read_flare_file(const char* name, const ifsfile_c& file
 {
     flare_file_s read = parse_flare_file(name, file);
     if (read.flare)
-        read.flare->map = renderer.flare_texture(read.definition, read.map_size);
+        read.flare->map = renderer.flare_texture(read.definition, read.map_size, name);
     return std::move(read.flare);
 }

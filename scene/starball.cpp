@@ -1,23 +1,12 @@
 #include "scene/starball.h"
 
+#include "math/random.h"
+
 #include <cmath>
 
 namespace {
 
-// The star generator: two 32-bit states stepped by fixed multipliers, yielding the low 16 bits of
-// their product. Process-wide; it starts from zero and is never reseeded.
-uint32_t star_a = 0;
-uint32_t star_b = 0;
-
-uint32_t star_random()
-{
-    star_a = star_a * 134775813u + 22695477u;
-    star_b = star_b * 22695477u + 134775813u;
-    return (star_a * star_b) & 0xffffu;
-}
-
-// A draw as a fraction 0 ≤ u < 1.
-float star_fraction() { return float(star_random()) / 65536.0f; }
+float star_fraction() { return random_generator(random_use_e::stars).fraction(); }
 
 } // namespace
 

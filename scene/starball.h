@@ -1,6 +1,6 @@
 // A ball of coloured stars around a centre, between two radii. The stars come from one generator
-// shared by every star ball of the run and never reseeded, so the same script always gives the same
-// stars, and two balls made one after the other get different ones.
+// shared by every star ball of the run and started afresh with each run, so the same script always
+// gives the same stars, and two balls made one after the other get different ones.
 #pragma once
 
 #include "math/color.h"

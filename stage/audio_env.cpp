@@ -201,9 +201,11 @@ listener_c::listener_c(const char* given_name, audio_system_c& system_, const ca
 void listener_c::update(float time)
 {
     const vec3_c position = camera.world_position;
-    if (time > last_time) {
+    // The first update places the listener, standing still.
+    const bool first = last_time == audio_never;
+    if (first || time > last_time) {
         system.set_listener_position(position);
-        system.set_listener_velocity(velocity(position, last_position, time, last_time));
+        system.set_listener_velocity(first ? vec3_c{} : velocity(position, last_position, time, last_time));
         system.set_listener_orientation(transform_point({0.0f, 0.0f, 1.0f}, camera.camera_rotation),
                                         transform_point({0.0f, 1.0f, 0.0f}, camera.camera_rotation));
         system.commit();
@@ -222,9 +224,11 @@ void audio_object_c::update(float time)
 {
     const vec3_c position = parent.world_position;
     if (run_span(*source, time, start, end)) {
-        if (time > last_time) {
+        // A sound starts where its object is, standing still, and moves with it from then on.
+        const bool first = last_time == audio_never;
+        if (first || time > last_time) {
             source->set_position(position);
-            source->set_velocity(velocity(position, last_position, time, last_time));
+            source->set_velocity(first ? vec3_c{} : velocity(position, last_position, time, last_time));
         }
         if (!source->is_playing())
             source->play();

@@ -1,6 +1,7 @@
 // The sound-effect track of one scene: listeners on its cameras, positional sounds on its objects,
 // background sounds and volume fades, read from an "AUDIOENV" script and run on the environment's
-// own timeline. Positions are those the scene computed when it was last drawn.
+// own timeline. Positions are those the scene computed when it last advanced, drawn or not; a sound
+// and the listener start where their objects are.
 #pragma once
 
 #include "audio/audio_system.h"

@@ -74,6 +74,23 @@ private:
     std::vector<std::string>& list;
 };
 
+// Counts one more file being loaded inside the others while it lives.
+class nested_file_c {
+public:
+    nested_file_c(unsigned& depth_, const char* file_name) : depth(depth_)
+    {
+        if (depth == stage_loader_c::most_nested_files)
+            fatal("Z3N", fsfile_c(file_name).name.c_str(), "Files nested too deeply!");
+        ++depth;
+    }
+    ~nested_file_c() { --depth; }
+    nested_file_c(const nested_file_c&) = delete;
+    nested_file_c& operator=(const nested_file_c&) = delete;
+
+private:
+    unsigned& depth;
+};
+
 } // namespace
 
 bool stage_loader_c::read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer)
@@ -93,6 +110,7 @@ bool stage_loader_c::read_scene(scene_c& scene, const ifsfile_c& file, renderer_
 
 void stage_loader_c::include(scene_c& scene, const char* file_name, renderer_c& renderer)
 {
+    const nested_file_c nested(depth, file_name);
     const ifsfile_c file(file_name);
     if (!read_scene(scene, file, renderer))
         fatal("Z3N", file_name, "Unknown file format!");
@@ -109,6 +127,7 @@ std::unique_ptr<scene_c> stage_loader_c::load_scene_object(const char* name, con
 
 std::unique_ptr<object_c> stage_loader_c::load_object(const char* name, const char* file_name, renderer_c& renderer)
 {
+    const nested_file_c nested(depth, file_name);
     const ifsfile_c file(file_name);
     if (std::unique_ptr<mesh_c> mesh =
             import_lwo_c::load(name, file_name, file.data, static_cast<size_t>(file.size), &renderer))

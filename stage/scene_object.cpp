@@ -47,6 +47,16 @@ bool scene_object_c::play_event_c::update(float time)
     return scene.render(renderer, nullptr, scene_time);
 }
 
+bool scene_object_c::play_event_c::advance(float time)
+{
+    const float scene_time = time - created + relative_start;
+    if (relative_end != 0.0f && scene_time > relative_end) {
+        scene.advance(renderer, nullptr, relative_end);
+        return false;
+    }
+    return scene.advance(renderer, nullptr, scene_time);
+}
+
 void scene_object_c::play_event_c::dump(std::ostream& out) const
 {
     out << "RENDERER.SCENE.PLAY Event \"" << name.c_str() << "\"\nRelative Start Time: " << relative_start

@@ -47,8 +47,9 @@ public:
                  float relative_end);
 
     bool update(float time) override;
+    // The scene advanced to the moment update would draw.
+    bool advance(float time) override;
     void dump(std::ostream& out) const override;
-
 
     renderer_c& renderer;
     scene_c& scene;

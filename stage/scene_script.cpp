@@ -5,6 +5,7 @@
 #include "demo/script.h"
 #include "fshell/push_dir.h"
 #include "math/angle.h"
+#include "render/image/flare_def.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
 #include "scene/envelope.h"
@@ -193,7 +194,13 @@ const command_s commands[] = {
          r.scene.reflection_seam_angle = degrees_to_radians(seam);
      }},
     {"ReflectionMapWorldCoordinates", [](reader_s& r) { r.set_flag(scene_reflection_world_coords, r.on(1)); }},
-    {"FlareSize", [](reader_s& r) { r.scene.flare_size = r.params.get_int(1); }},
+    {"FlareSize",
+     [](reader_s& r) {
+         const int32_t size = r.params.get_int(1);
+         if (size > flare_map_limit)
+             fatal("Z3N", r.params.name.c_str(), "Flare map is too large!");
+         r.scene.flare_size = size;
+     }},
     {"Repeat", [](reader_s& r) { r.scene.set_repeat(r.on(1)); }},
     {"FogColor", [](reader_s& r) { r.params.get_color(1, &r.fog().color); }},
     {"FogMinDistance", [](reader_s& r) { r.fog().min_distance = r.params.get_float(1); }},
@@ -329,7 +336,9 @@ const command_s commands[] = {
 
 bool read_scene_script(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i& loader)
 {
-    script_c script(file);
+    // On the heap: the objects a script loads may be scripts themselves, nested many levels deep.
+    const auto owned = std::make_unique<script_c>(file);
+    script_c& script = *owned;
     if (!script.read_header("SCENE"))
         return false;
     const error_c context("Z3N", script.name.c_str(), error_oom_context);

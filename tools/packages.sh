@@ -26,6 +26,7 @@ ensure_packages() {
 #   ffmpeg             kesto-capture's MP4 (ffprobe reads it back in the tests)
 #   libassimp-dev      kesto-convert and the benchmarks read models through the Open Asset Import Library
 #   assimp-utils       `assimp info`, the independent reference for the converter tests' counts and boxes
+#   parallel, sox      a capture split into segments and joined again, as the README tells it
 #   ccache             the build's compiler cache (CMake uses it when installed): a second configuration
 #                      or checkout compiles only what differs
 KESTO_BUILD_PACKAGES=(
@@ -36,5 +37,5 @@ KESTO_BUILD_PACKAGES=(
     xvfb xauth xdotool x11-utils xfonts-base
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
-    lame ffmpeg assimp-utils
+    lame ffmpeg assimp-utils parallel sox
 )

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <numbers>
 
+// Rays and streaks a flare definition may ask for of each kind; larger counts are cut to it.
+constexpr uint32_t flare_ray_limit = 1024;
+// The side of the largest flare picture, in pixels: a larger size is refused where it is read.
+constexpr int32_t flare_map_limit = 2048;
+
 struct flare_def_s {
     uint32_t color = 0;  // main colour; 0 = no glow, no rays, no streaks
     float size = 1.0f;   // overall scale; 0 = a black picture

@@ -1,6 +1,7 @@
 #include "render/image/flare_image.h"
 
 #include "core/error.h"
+#include "math/random.h"
 #include "render/image/hsv.h"
 #include "render/image/image.h"
 
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr const char* module_name = "IMAGE";
-
-uint32_t streak_state = 87968337;
 
 struct color_s {
     float blue, green, red;
@@ -232,9 +231,10 @@ void draw_streaks(image_c& image, const frame_s& frame, const flare_def_s& defin
 {
     const color_s color = scaled(definition.color, set.intensity);
     const float length = set.size * definition.size;
+    random_c& streaks = random_generator(random_use_e::flare_streaks);
     for (uint32_t i = 0; i < set.count; ++i) {
-        streak_state = (streak_state * 22695477u + 1u) % 65536u;
-        const float angle = static_cast<float>(streak_state * 2.0 * std::numbers::pi / 65536.0);
+        const uint32_t streak = streaks.next();
+        const float angle = static_cast<float>(streak * 2.0 * std::numbers::pi / 65536.0);
         draw_ray(image, frame, angle, set.thickness, length, color);
     }
 }
@@ -280,7 +280,3 @@ void draw_flare(image_c& image, const flare_def_s& definition)
     draw_flare_32(drawn, definition);
     image.convert_from(drawn);
 }
-
-uint32_t flare_streak_state() { return streak_state; }
-
-void set_flare_streak_state(uint32_t state) { streak_state = state; }

@@ -21,6 +21,10 @@ class image_c {
 public:
     // `resize` keeps the modulo it had when given this instead of a new one.
     static constexpr int32_t keep_modulo = -1;
+    // The longest side a file's picture may have: larger than any texture is made, so a larger PNG
+    // is refused from its header, before its pixels are decoded, and a larger JPEG is decoded scaled
+    // down by 2, 4 or 8 to fit (refused when even 8 is not enough).
+    static constexpr int32_t side_limit = 8192;
 
     // An empty picture: no pixels.
     image_c() = default;

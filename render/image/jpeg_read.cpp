@@ -72,6 +72,14 @@ void skip_input_data(j_decompress_ptr cinfo, long count)
 
 void term_source(j_decompress_ptr) {}
 
+constexpr long jpeg_memory_limit = 512L << 20;
+
+bool too_large(const jpeg_decompress_struct& cinfo)
+{
+    constexpr auto limit = static_cast<JDIMENSION>(image_c::side_limit);
+    return cinfo.output_width > limit || cinfo.output_height > limit;
+}
+
 bool is_grey(const jpeg_decompress_struct& cinfo) { return cinfo.jpeg_color_space == JCS_GRAYSCALE; }
 
 // Reads the header and chooses grey or colour output; the output size is known afterwards.
@@ -86,6 +94,12 @@ bool read_header(jpeg_decompress_struct& cinfo, jpeg_failure_s& failure, int32_t
     else if (!is_grey(cinfo) && requested == 8)
         cinfo.out_color_space = JCS_GRAYSCALE;
     jpeg_calc_output_dimensions(&cinfo);
+    // A picture larger than any texture is decoded at a half, a quarter or an eighth of its size.
+    while (too_large(cinfo) && cinfo.scale_denom < 8) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom *= 2;
+        jpeg_calc_output_dimensions(&cinfo);
+    }
     return true;
 }
 
@@ -143,6 +157,9 @@ image_c read_jpeg(const char* name, const unsigned char* data, size_t size, int3
     failure.manager.output_message = on_output_message;
     if (!reader.create(failure))
         fatal(module_name, name, failure.message);
+    // A progressive file keeps every coefficient of the whole picture, scaled or not: past this the
+    // library gives up with its own report instead of taking gigabytes.
+    cinfo.mem->max_memory_to_use = jpeg_memory_limit;
 
     jpeg_source_mgr source{};
     source.next_input_byte = data;
@@ -165,6 +182,8 @@ image_c read_jpeg(const char* name, const unsigned char* data, size_t size, int3
     if (components != 1 && components != 3)
         fatal(module_name, name, "Unsupported color depth!");
 
+    if (too_large(cinfo))
+        fatal(module_name, name, "Image is too large!");
     const int32_t width = static_cast<int32_t>(cinfo.output_width);
     const int32_t height = static_cast<int32_t>(cinfo.output_height);
     image_c image(width, height, components == 1 ? 8 : -24, 0, name);

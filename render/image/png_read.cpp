@@ -206,6 +206,8 @@ image_c read_png(const char* name, const unsigned char* data, size_t size, int32
     // or libpng would write past them.
     const int32_t width = static_cast<int32_t>(layout.width);
     const int32_t height = static_cast<int32_t>(layout.height);
+    if (width > image_c::side_limit || height > image_c::side_limit)
+        fatal(module_name, name, "Image is too large!");
     if (!is_format(layout.depth) ||
         layout.row_bytes != static_cast<size_t>(width) * image_c::bytes_per_pixel(layout.depth))
         fatal(module_name, name, "Unsupported color depth!");

@@ -446,3 +446,22 @@ TEST(import_lwo, smoothing_matches_a_search_of_every_corner)
         EXPECT_EQ(k, e->triangle_count);
     }
 }
+
+// One triangle repeated 300,000 times, smoothed: every corner lies on a point crowded with faces.
+TEST(import_lwo, a_triangle_repeated_many_times_smooths_in_linear_time)
+{
+    const int count = 300000;
+    std::string polygons;
+    polygons.reserve(10 * count);
+    for (int t = 0; t < count; ++t)
+        polygons += u16s({3, 0, 1, 2, 1});
+    auto mesh = load(form(chunk("SRFS", name("Smooth")) + chunk("PNTS", floats({0, 0, 0, 1, 0, 0, 0, 1, 0})) +
+                          chunk("POLS", polygons) + surface("Smooth", sub("FLAG", u16s({0x4})))));
+    const tri_mesh_c* element = triangles_of(*mesh, "Smooth");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->triangle_count, uint32_t(count));
+    EXPECT_EQ(element->vertex_count, 3u);
+    const vec3_c face = element->triangles[0].normal;
+    for (uint32_t v = 0; v < element->vertex_count; ++v)
+        EXPECT_GT(dot(element->vertices[v].normal, face), 0.99999f) << v;
+}

@@ -79,8 +79,9 @@ inline std::vector<vec3_c> smoothed_corner_normals(const mesh_c& mesh, const std
         faces[t] = normalize(cross(mesh.points[corners[3 * t + 1]] - a, mesh.points[corners[3 * t + 2]] - a));
     }
     const point_triangle_index_c index(corners, mesh.point_total);
+    angle_smoother_c smoother(index, faces);
     std::vector<vec3_c> normals(corners.size());
     for (size_t c = 0; c < corners.size(); ++c)
-        normals[c] = normalize(index.smoothed_sum(corners[c], faces[c / 3], threshold, faces));
+        normals[c] = normalize(smoother.smoothed_sum(corners[c], uint32_t(c / 3), threshold));
     return normals;
 }

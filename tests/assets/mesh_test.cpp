@@ -139,7 +139,7 @@ TEST(compaction, matches_the_search_of_every_earlier_vertex_on_random_corners)
     }
 }
 
-TEST(point_triangle_index, sums_the_same_faces_in_the_same_order_as_a_search_of_every_corner)
+TEST(smoothers, sum_the_same_faces_in_the_same_order_as_a_search_of_every_corner)
 {
     std::mt19937 random(3);
     const uint32_t points = 50;
@@ -150,17 +150,73 @@ TEST(point_triangle_index, sums_the_same_faces_in_the_same_order_as_a_search_of_
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     for (vec3_c& f : faces)
         f = normalize({unit(random), unit(random), unit(random)});
+    std::vector<uint32_t> groups(faces.size());
+    for (uint32_t& g : groups)
+        g = 1u << (random() % 4) | 1u << (random() % 4);
     const point_triangle_index_c index(corners, points);
+    angle_smoother_c by_angle(index, faces);
+    group_smoother_c by_group(index, groups, faces);
     for (size_t c = 0; c < corners.size(); ++c) {
-        const vec3_c& own = faces[c / 3];
-        vec3_c expected{};
+        const size_t own = c / 3;
+        vec3_c within{}, shared{};
         for (size_t s = 0; s < faces.size(); ++s)
             for (int k = 0; k < 3; ++k)
-                if (corners[3 * s + k] == corners[c] && dot(faces[s], own) >= 0.2f)
-                    expected = expected + faces[s];
-        const vec3_c seen = index.smoothed_sum(corners[c], own, 0.2f, faces);
-        ASSERT_EQ(seen, expected) << "corner " << c;
+                if (corners[3 * s + k] == corners[c]) {
+                    if (dot(faces[s], faces[own]) >= 0.2f)
+                        within = within + faces[s];
+                    if (groups[s] & groups[own])
+                        shared = shared + faces[s];
+                }
+        ASSERT_EQ(by_angle.smoothed_sum(corners[c], uint32_t(own), 0.2f), within) << "corner " << c;
+        ASSERT_EQ(by_group.smoothed_sum(corners[c], uint32_t(own)), shared) << "corner " << c;
     }
+}
+
+// A point crowded with faces is summed in groups: by direction, where the smoothing angle's edge
+// moves by at most a cell, and by distinct group mask, which changes nothing but the order of the sum.
+TEST(smoothers, a_crowded_point_sums_its_faces_in_groups)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const uint32_t count = 3000;
+    std::vector<uint32_t> corners;
+    std::vector<vec3_c> faces(count);
+    std::vector<uint32_t> groups(count);
+    for (uint32_t t = 0; t < count; ++t) {
+        corners.insert(corners.end(), {0, 1 + t, 2 + t});
+        faces[t] = normalize({unit(random), unit(random), unit(random)});
+        groups[t] = t % 7 == 0 ? 0 : 1u << (random() % 3) | (t % 5 == 0 ? 1u << 31 : 0);
+    }
+    faces[3] = normalize(vec3_c{0, 0, 0});  // a degenerate face: within no angle of anything
+    groups[3] = 0;
+    const point_triangle_index_c index(corners, count + 2);
+    ASSERT_TRUE(index.crowded(0));
+    ASSERT_FALSE(index.crowded(1));
+    angle_smoother_c by_angle(index, faces);
+    group_smoother_c by_group(index, groups, faces);
+    const float threshold = std::cos(1.0f);
+    float worst = 1.0f;
+    for (uint32_t own = 0; own < count; ++own) {
+        vec3_c within{}, shared{};
+        for (uint32_t s = 0; s < count; ++s) {
+            if (dot(faces[s], faces[own]) >= threshold)
+                within = within + faces[s];
+            if (groups[s] & groups[own])
+                shared = shared + faces[s];
+        }
+        if (own == 3) {
+            EXPECT_EQ(by_angle.smoothed_sum(0, own, threshold), vec3_c{});
+        } else {
+            const vec3_c seen = normalize(by_angle.smoothed_sum(0, own, threshold));
+            worst = std::min(worst, dot(seen, normalize(within)));
+        }
+        const vec3_c grouped = by_group.smoothed_sum(0, own);
+        EXPECT_NEAR(grouped.x, shared.x, 1e-3f) << "face " << own;
+        EXPECT_NEAR(grouped.y, shared.y, 1e-3f) << "face " << own;
+        EXPECT_NEAR(grouped.z, shared.z, 1e-3f) << "face " << own;
+    }
+    // Within about a cell's width (6 degrees) of the sum of each face within the angle.
+    EXPECT_GT(worst, std::cos(0.12f));
 }
 
 TEST(orientation, the_longest_edge_comes_first_keeping_the_winding)

@@ -1,4 +1,5 @@
 #include "core/error.h"
+#include "core/printable.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,29 @@ TEST(report_line, formats_each_combination_of_module_and_object)
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_report_line(c.is_error, c.module, c.object, "T"), c.expected);
+}
+
+// A name read from a file reaches a terminal or a box with its control characters as \xHH, never raw.
+TEST(report_line, control_characters_in_names_print_as_hex)
+{
+    EXPECT_EQ(format_report_line(true, "Z3N", "\x1b[2J\a.lwo", "Unknown \x7f!"),
+              "*** Z3N Error [\\x1b[2J\\x07.lwo]: Unknown \\x7f!\n");
+    EXPECT_EQ(printable("tab\tnew\nline \xc3\xa9"), "tab\\x09new\\x0aline \xc3\xa9");
+
+    // A dump keeps its own line breaks.
+    std::ostringstream target;
+    {
+        printable_stream_c out(target);
+        out << "MESH \"" << "\x1b]0;x\a" << "\"\nPoints: " << 8 << '\n';
+    }
+    EXPECT_EQ(target.str(), "MESH \"\\x1b]0;x\\x07\"\nPoints: 8\n");
+
+    recording_window_c window;
+    set_warning_output(nullptr, nullptr, &window);
+    warning("Z3N", "bell\a", "Scene has no camera!");
+    set_warning_output(nullptr, stderr, nullptr);
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].body, "[bell\\x07]\n\nScene has no camera!");
 }
 
 TEST_F(error_output_test, one_buffer_for_both_severities_keeps_reports_in_order)

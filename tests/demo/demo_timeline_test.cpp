@@ -1,4 +1,5 @@
 #include "demo/memory_probe.h"
+#include "math/random.h"
 #include "tests/demo/demo_fixture.h"
 
 #include <new>
@@ -27,6 +28,19 @@ TEST_F(demo_test, loading_reads_up_to_the_first_wait_above_zero_and_the_clock_st
     EXPECT_EQ(clock.reads, 3u);  // once per frame
     EXPECT_TRUE(frame_at(10));
     EXPECT_TRUE(has("B"));
+}
+
+TEST_F(demo_test, every_run_starts_the_random_generators_afresh)
+{
+    // What an earlier run drew in this process does not reach the next one.
+    for (const random_use_e use : {random_use_e::emitters, random_use_e::stars, random_use_e::flare_streaks}) {
+        random_c& generator = random_generator(use);
+        generator.restart();
+        const random_c::state_s first = generator.state();
+        generator.next();
+        start("DEMO\n");
+        EXPECT_EQ(generator.state(), first);
+    }
 }
 
 TEST_F(demo_test, waits_count_from_the_frame_that_reads_them)

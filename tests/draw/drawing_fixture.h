@@ -87,6 +87,7 @@ protected:
         camera.set_projection(*renderer);
         for (object_c* object : objects) {
             object->transform(nullptr);
+            object->advance(scene, camera, 0.0f, 0);
             object->prepare(*renderer, scene, camera, 0.0f, 0);
         }
         renderer->draw_visible();

@@ -26,6 +26,7 @@ protected:
         camera.transform();
         renderer->begin_scene(&scene, &camera);
         camera.set_projection(*renderer);
+        process.advance(*renderer, scene, camera, time);
         process.apply(*renderer, scene, camera, time);
     }
     void expect_pixel(int x, int y, rgb_s expected)
@@ -86,6 +87,7 @@ TEST_F(process_drawing, pixel_map_lays_the_picture_texel_for_texel_and_turns_off
 
     // A new screen size remakes the tiles for it: 40 wide is columns of 32 and 8.
     renderer->set_screen_size(40, 48);
+    map.advance(*renderer, scene, camera, 0.0f);
     map.apply(*renderer, scene, camera, 0.0f);
     renderer->set_screen_size(width, height);
     dump.str("");

@@ -63,7 +63,7 @@ TEST_F(sprite_drawing, a_flare_that_hides_behind_objects_is_hidden_by_a_nearer_o
     glow.color = 0xFFFFFF;
     glow.ring_size = 0.0f;
     flare_c flare("Flare");
-    flare.map = renderer->flare_texture(glow, 64);
+    flare.map = renderer->flare_texture(glow, 64, "glow");
     flare.intensity = 0.5f;
 
     struct case_s {

@@ -32,9 +32,8 @@ TEST(current_dir, set_dir_keeps_one_trailing_separator)
         {"data\\", "data\\"},
         {"", ""},
         {"data/scenes", "data\\scenes\\"},
-        {std::string(130, 'a'), std::string(129, 'a') + "\\"},
-        {std::string(129, 'a') + "\\", std::string(129, 'a') + "\\"},
-        {std::string(200, 'a') + "\\", std::string(129, 'a') + "\\"},
+        {std::string(130, 'a'), std::string(130, 'a') + "\\"},
+        {std::string(500, 'a') + "/", std::string(500, 'a') + "\\"},
     };
     for (const auto& c : cases) {
         set_dir(c.given.c_str());
@@ -77,6 +76,24 @@ TEST_F(file_layer_test, names_are_relative_to_the_current_directory)
     EXPECT_EQ(word, "hello");
 }
 
+// A directory longer than any fixed buffer still names the files in it, not files further up.
+TEST_F(file_layer_test, a_long_directory_is_held_whole)
+{
+    const std::string deep = std::string(64, 'A') + "/" + std::string(64, 'B') + "/" + std::string(10, 'C') + "/";
+    scratch.write(deep + "y.lwo", "beside");
+    scratch.write(std::string(64, 'A') + "/" + std::string(64, 'B') + "/y.lwo", "above");
+    const working_dir_c here(scratch.path());
+    {
+        const push_dir_c scene((deep + "scene.lws").c_str());
+        const ifsfile_c file("y.lwo");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(file.data), size_t(file.size)), "beside");
+        const std::string missing = std::string(current_dir()) + "missing.lwo";
+        EXPECT_EQ(missing.size(), deep.size() + 11);
+        EXPECT_FATAL(ifsfile_c("missing.lwo"), "FSHELL", missing, "File does not exist!");
+    }
+    EXPECT_STREQ(current_dir(), "");
+}
+
 TEST_F(file_layer_test, an_empty_file_loads_as_zero_bytes)
 {
     scratch.write("empty", "");
@@ -92,6 +109,9 @@ TEST_F(file_layer_test, open_failures_name_the_file)
     scratch.write("dir/inside", "x");
     EXPECT_FATAL(ifsfile_c("missing.txt"), "FSHELL", "missing.txt", "File does not exist!");
     EXPECT_FATAL(illfile_c("dir"), "FSHELL", "dir", "Access denied!");
+    // A pipe would wait for a writer: it is no file, and refused at once.
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    EXPECT_FATAL(illfile_c("fifo"), "FSHELL", "fifo", "Access denied!");
     EXPECT_FATAL(ollfile_c("nowhere\\out.bin"), "FSHELL", "nowhere\\out.bin", "Invalid path!");
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +43,57 @@ TEST_F(source_test, a_directory_serves_the_files_below_it)
         EXPECT_FATAL(load("missing"), "FSHELL", missing, "File does not exist!");
     }
     EXPECT_EQ(current_access(), before);
+}
+
+// Whatever a name says, a folder serves only the regular files inside it, as its archive would.
+TEST_F(source_test, a_directory_serves_nothing_outside_it)
+{
+    scratch.write("show/a.txt", "inside");
+    scratch.write("show/sub/b.txt", "below");
+    scratch.write("outside.txt", "outside");
+    const std::filesystem::path show = scratch.path() / "show";
+    ASSERT_EQ(symlink("sub", (show / "in").c_str()), 0);
+    ASSERT_EQ(symlink("..", (show / "up").c_str()), 0);
+    ASSERT_EQ(symlink("sub/../../outside.txt", (show / "sly").c_str()), 0);
+    ASSERT_EQ(symlink((scratch.path() / "outside.txt").c_str(), (show / "absolute").c_str()), 0);
+    ASSERT_EQ(symlink("loop", (show / "loop").c_str()), 0);
+    ASSERT_EQ(mkfifo((show / "fifo").c_str(), 0600), 0);
+    const source_c source(show.c_str());
+
+    struct {
+        const char* dir;
+        const char* name;
+        const char* expected;  // the file's text, or the report
+    } cases[] = {
+        {"", "sub\\..\\a.txt", "inside"},
+        {"", "./in/b.txt", "below"},
+        {"sub", "..\\a.txt", "inside"},
+        {"", "..\\outside.txt", "File does not exist!"},
+        {"sub", "..\\..\\..\\..\\..\\..\\etc\\passwd", "File does not exist!"},
+        {"", "\\etc\\passwd", "File does not exist!"},
+        {"sub", "/etc/passwd", "File does not exist!"},
+        {"", "up\\outside.txt", "File does not exist!"},
+        {"", "sly", "File does not exist!"},
+        {"", "absolute", "File does not exist!"},
+        {"", "a.txt\\x", "File does not exist!"},
+        {"", "loop", "Unable to open file!"},
+        {"", "fifo", "Access denied!"},
+        {"", "sub", "Access denied!"},
+        {"sub", "..", "Access denied!"},
+    };
+    for (const auto& c : cases) {
+        set_dir(c.dir);
+        const std::string name = std::string(current_dir()) + c.name;
+        if (std::string(c.expected).back() != '!') {
+            EXPECT_EQ(load(c.name), c.expected) << name;
+            continue;
+        }
+        std::string path = show.string() + "/" + name;
+        for (char& ch : path)
+            if (ch == '\\')
+                ch = '/';
+        EXPECT_FATAL(load(c.name), "FSHELL", path, c.expected);
+    }
 }
 
 TEST_F(source_test, a_file_is_opened_as_an_archive)

@@ -1,3 +1,4 @@
+#include "math/random.h"
 #include "render/image/flare_image.h"
 #include "render/gl_renderer_object.h"
 #include "render/gl_texture.h"
@@ -566,7 +567,7 @@ TEST_F(texture_cache, keys_are_cut_at_the_buffer_and_still_make_textures)
 TEST_F(texture_cache, flare_textures_are_drawn_once_per_definition)
 {
     renderer->gl_setup_c::max_texture_size = 128;
-    const auto plain = renderer->flare_texture(flare_def_s{}, 64);
+    const auto plain = renderer->flare_texture(flare_def_s{}, 64, "plain");
     EXPECT_STREQ(renderer->textures.last()->name.c_str(),
                  "FlareDef={0x000000 1 0x000000 2 16 0x280A05 0.22 0.02 90 0 1 0.07 0.18 0 0.5 0.07 0.1 0 1 "
                  "0.0166667 0.03} Size=64");
@@ -579,8 +580,8 @@ TEST_F(texture_cache, flare_textures_are_drawn_once_per_definition)
     custom.secondary_count = 6;
     custom.streak_count = 50;
     custom.streak_intensity = 0.125f;
-    const uint32_t streaks_before = flare_streak_state();
-    const auto map = renderer->flare_texture(custom, 256);
+    const random_c::state_s streaks_before = random_generator(random_use_e::flare_streaks).state();
+    const auto map = renderer->flare_texture(custom, 256, "custom");
     // The size is capped by the largest texture, and the key says so.
     EXPECT_STREQ(renderer->textures.last()->name.c_str(),
                  "FlareDef={0xFFA040 1 0x000000 2 16 0x280A05 0.22 0.02 14.3239 4 1 0.07 0.18 6 0.5 0.07 0.1 50 1 "
@@ -588,13 +589,13 @@ TEST_F(texture_cache, flare_textures_are_drawn_once_per_definition)
     EXPECT_EQ(levels(*map->texture).count, 8) << "mip-mapped";
 
     // The texture holds the generator's picture of the definition, streaks and all.
-    set_flare_streak_state(streaks_before);
+    random_generator(random_use_e::flare_streaks).set_state(streaks_before);
     image_c expected(128, 128, -24);
     draw_flare(expected, custom);
     EXPECT_EQ(texels(*map->texture, GL_RGB), pixel_bytes(expected));
 
     // A second flare with the same definition shares the first picture, though the streaks moved on.
-    const auto again = renderer->flare_texture(custom, 256);
+    const auto again = renderer->flare_texture(custom, 256, "custom");
     EXPECT_EQ(again->texture, map->texture);
     EXPECT_EQ(renderer->cache_count(), 2);
 }

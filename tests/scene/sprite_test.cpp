@@ -461,3 +461,19 @@ TEST_F(sprite_files, a_flare_file_describes_the_picture_and_the_flare)
     EXPECT_FALSE(f->flags & flare_fade_with_distance);
     EXPECT_EQ(last_key().substr(0, 31), "FlareDef={0xFF007F 1 0x000000 2");
 }
+
+// A few bytes must not ask for hours of drawing or gigabytes of picture: ray and streak counts stop
+// at their limit, and a picture larger than the limit is refused before anything is drawn.
+TEST_F(sprite_files, a_flare_files_counts_stop_at_their_limit_and_a_huge_picture_is_refused)
+{
+    scratch.write("glow.flr", "FLARE\nPrimaryRays 2000000000\nSecondaryRays 1024\nRandomStreaks 1025\n");
+    const ifsfile_c file("glow.flr");
+    const flare_file_s read = parse_flare_file("Glow", file);
+    EXPECT_EQ(read.definition.primary_count, flare_ray_limit);
+    EXPECT_EQ(read.definition.secondary_count, 1024u);
+    EXPECT_EQ(read.definition.streak_count, flare_ray_limit);
+
+    EXPECT_NE(flare("FLARE\nMapSize 2048\n"), nullptr);
+    EXPECT_FATAL(flare("FLARE\nMapSize 2049\n"), "Z3N", "glow.flr", "Flare map is too large!");
+    EXPECT_FATAL(flare("FLARE\nMapSize 2147483647\n"), "Z3N", "glow.flr", "Flare map is too large!");
+}

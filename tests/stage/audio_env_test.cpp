@@ -155,17 +155,24 @@ TEST_F(audio_env_commands, sources_are_made_with_the_capabilities_their_paramete
               (std::vector<std::string>{std::to_string(near_id) + " max_distance 40.000000 0.000000 0.000000"}));
 }
 
-TEST_F(audio_env_commands, the_listener_and_positional_sounds_follow_the_scene_from_the_second_update)
+TEST_F(audio_env_commands, the_listener_and_positional_sounds_start_where_the_scene_puts_them_and_follow_it)
 {
     read("AddListener Ear\nAddSoundSource Hum hum.wav PARENT=Rock DISTMIN=1 DISTMAX=50\n");
     const int hum = device().buffers[0]->id;
     object_c& rock = scene->object(1);
     rock.world_position = {1, 2, 3};
+    scene->camera->world_position = {0, 0, -1};
     env->update(10);
-    // The first update has no earlier moment: the sound starts where it was, nothing is committed.
+    // The first update has no earlier moment: both are placed, standing still.
     EXPECT_TRUE(device().buffers[0]->playing);
-    EXPECT_TRUE(log_of(hum, "position ").empty());
-    EXPECT_EQ(device().commits, 0);
+    EXPECT_EQ(log_of(hum, "position "),
+              (std::vector<std::string>{std::to_string(hum) + " position 1.000000 2.000000 3.000000"}));
+    EXPECT_EQ(log_of(hum, "velocity"),
+              (std::vector<std::string>{std::to_string(hum) + " velocity 0.000000 0.000000 0.000000"}));
+    EXPECT_EQ(device().listener_position, (vec3_c{0, 0, -1}));
+    EXPECT_EQ(device().listener_velocity, (vec3_c{}));
+    EXPECT_EQ(device().commits, 1);
+    device().log.clear();
 
     rock.world_position = {3, 2, 3};
     scene->camera->world_position = {0, 0, 2};
@@ -176,16 +183,16 @@ TEST_F(audio_env_commands, the_listener_and_positional_sounds_follow_the_scene_f
     EXPECT_EQ(log_of(hum, "velocity"),
               (std::vector<std::string>{std::to_string(hum) + " velocity 4.000000 0.000000 0.000000"}));
     EXPECT_EQ(device().listener_position, (vec3_c{0, 0, 2}));
-    EXPECT_EQ(device().listener_velocity, (vec3_c{0, 0, 4}));
+    EXPECT_EQ(device().listener_velocity, (vec3_c{0, 0, 6}));
     EXPECT_EQ(device().listener_front, (vec3_c{1, 0, 0}));
     EXPECT_EQ(device().listener_top, (vec3_c{0, 1, 0}));
-    EXPECT_EQ(device().commits, 1);
+    EXPECT_EQ(device().commits, 2);
 
     // The same moment again moves nothing; going back in time neither, it only resets the memory.
     env->update(10.5f);
     env->update(2);
     EXPECT_EQ(log_of(hum, "position ").size(), 1u);
-    EXPECT_EQ(device().commits, 1);
+    EXPECT_EQ(device().commits, 2);
 }
 
 TEST_F(audio_env_commands, a_sound_on_a_name_two_objects_carry_is_placed_on_both_and_removed_from_both)
@@ -305,10 +312,10 @@ TEST_F(audio_env_mix, a_sound_on_an_object_to_the_right_is_louder_on_the_right_a
     for (float x = 8; x >= -8; x -= 4, time += 0.1f) {
         rock.world_position = {x, 0, 4};
         env->update(time);
-        if (time > 0)  // the first update places nothing
-            balances.push_back(balance());
+        balances.push_back(balance());
     }
-    ASSERT_EQ(balances.size(), 4u);
+    // From its first moment the sound is where its object is, not in the middle.
+    ASSERT_EQ(balances.size(), 5u);
     EXPECT_GT(balances.front(), 6.0);
     EXPECT_LT(balances.back(), -6.0);
     EXPECT_TRUE(std::is_sorted(balances.rbegin(), balances.rend())) << ::testing::PrintToString(balances);

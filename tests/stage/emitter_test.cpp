@@ -33,6 +33,7 @@ protected:
     void frame(emitter_c& e, float time)
     {
         e.transform(nullptr);
+        e.advance(scene, camera, time, 0);
         e.prepare(renderer, scene, camera, time, 0);
     }
     static int living(const emitter_c& e, float time)

@@ -12,6 +12,7 @@
 #include "scene/pixel_map.h"
 #include "scene/scene.h"
 #include "stage/object_loader.h"
+#include "tests/assets/recording_renderer.h"
 #include "tests/stage/cache_renderer.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/test_support.h"
@@ -285,7 +286,7 @@ TEST_F(import_lws, a_lens_flare_sits_on_its_light_with_a_picture_of_its_definiti
     d.streak_intensity = 0.05f;
     d.streak_count = 12;
     d.streak_thickness = 0.1f / 0.5f;
-    const auto expected_flare = renderer.flare_texture(d, 256);
+    const auto expected_flare = renderer.flare_texture(d, 256, "scene.lws");
     const std::vector<std::string> keys = texture_keys();
     EXPECT_EQ(keys.size(), 1u) << keys.back();
 }
@@ -306,13 +307,46 @@ TEST_F(import_lws, flare_options_clear_what_they_leave_out_and_the_star_filter_r
         d.primary_count = primary;
         d.secondary_count = secondary;
         const size_t before = texture_keys().size();
-        renderer.flare_texture(d, 256);
+        renderer.flare_texture(d, 256, "scene.lws");
         EXPECT_EQ(texture_keys().size(), before) << filter;
         const auto* flare = dynamic_cast<const flare_c*>(scene->objects.first());
         ASSERT_NE(flare, nullptr);
         EXPECT_FLOAT_EQ(flare->distortion, 1.0f);  // no 0x40 in the options
         EXPECT_EQ(flare->flags & flare_glow_behind_objects, 0u);
     }
+}
+
+// Thousands of lights cost one flare picture per distinct definition, and the pictures one renderer
+// holds are bounded: past that a scene gets a report naming it, not gigabytes.
+TEST_F(import_lws, lights_share_equal_flare_pictures_and_too_many_different_ones_are_reported)
+{
+    const auto lights = [](int count, int first_colour, int colours) {
+        std::string text = "LWSC\n1\n\n";
+        for (int i = 0; i < count; ++i)
+            text += "AddLight\nLightName L\nLightColor " + std::to_string(first_colour + i % colours) +
+                    " 255 255\nLensFlare 1\nLensFlareOptions 0\n";
+        return text;
+    };
+    recording_renderer_c large({.max_texture_size = 2048, .stand_in_textures = true});
+    const auto load_at_2048 = [&](const std::string& name, const std::string& text) {
+        scratch.write(name + ".lws", text);
+        scratch.write(name + ".scn", "SCENE\nFlareSize 2048\nIncludeScene " + name + ".lws\n");
+        auto made = std::make_unique<scene_c>(name.c_str());
+        include(*made, (name + ".scn").c_str(), large);
+        return made;
+    };
+    // 3,000 lights of one colour, then seven of other colours: eight pictures of 12 MiB, all there is room for.
+    auto same = load_at_2048("same", lights(3000, 0, 1));
+    EXPECT_EQ(large.cache_count(), 1);
+    const auto seven = load_at_2048("seven", lights(7, 1, 7));
+    EXPECT_EQ(large.cache_count(), 8);
+    EXPECT_EQ(large.flare_bytes(), size_t(8) * 2048 * 2048 * 3);
+    EXPECT_FATAL(load_at_2048("more", lights(1, 8, 1)), "Z3N", "more.lws", "Too many different lens flares!");
+    // A picture let go of makes room again.
+    same.reset();
+    large.purge_unreferenced();
+    const auto more = load_at_2048("more", lights(1, 8, 1));
+    EXPECT_EQ(large.cache_count(), 8);
 }
 
 TEST_F(import_lws, flares_need_a_texture_cache_and_take_their_curves_along_when_left_out)

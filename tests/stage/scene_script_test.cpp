@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <pthread.h>
 #include <string>
 
 namespace {
@@ -321,8 +323,72 @@ TEST_F(scene_script, what_cannot_be_done_is_reported)
         // A file that comes back into itself would nest without end.
         {"IncludeScene main.scn\n", "main.scn", "Scene file includes itself!"},
         {"IncludeScene loop.scn\n", "loop.scn", "Scene file includes itself!"},
+        // Flare pictures of the lights loaded later are never larger than a few thousand pixels.
+        {"FlareSize 2049\n", "main.scn", "Flare map is too large!"},
+        {"FlareSize 2147483647\n", "main.scn", "Flare map is too large!"},
     };
     for (const case_s& c : cases)
         EXPECT_FATAL(load(c.commands), "Z3N", c.object, c.message);
     EXPECT_FATAL(load("AddCamera\n"), "SCRIPT", "AddCamera", "Invalid number of parameters!");
+}
+
+namespace {
+
+// Files `first` to `last` nested one in the next through each way a file loads another (a scene
+// script's "LoadObject" and "IncludeScene", a LightWave scene's "LoadObject", an emitter's
+// "ParticleObject"), the last a scene script loading the cube.
+void write_nested_files(const scratch_dir_c& scratch, int first, int last)
+{
+    const auto file = [](int level) {
+        static const char* const kinds[] = {".scn", ".scn", ".lws", ".emt"};
+        return "n" + std::to_string(level) + kinds[level % 4];
+    };
+    for (int level = first; level <= last; ++level) {
+        if (level == last) {
+            scratch.write(file(level), "SCENE\nLoadObject Inner cube.lwo\n");
+            continue;
+        }
+        const std::string next = file(level + 1);
+        static const char* const texts[] = {"SCENE\nLoadObject Inner ", "SCENE\nIncludeScene ", "LWSC\n1\nLoadObject ",
+                                            "EMITTER\nParticles 1\nParticleObject "};
+        scratch.write(file(level), texts[level % 4] + next + "\n");
+    }
+}
+
+// A whole chain of nested files loads within this much stack: a few kilobytes a level. A script's
+// command slots alone (over 9 KB) on the stack of every level would not fit.
+constexpr size_t stack_for_nested_files = 128 * 1024;
+
+// Runs `body` on a thread with a stack of `bytes`.
+void run_with_stack(size_t bytes, const std::function<void()>& body)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+} // namespace
+
+TEST_F(scene_script, files_nest_to_a_bound_with_little_stack_each)
+{
+    // main.scn is the first file; the cube is the last that may still load.
+    const int deepest = int(stage_loader_c::most_nested_files) - 3;
+    write_nested_files(scratch, 0, deepest);
+    run_with_stack(stack_for_nested_files, [&] {
+        scene_c& s = load("IncludeScene n0.scn\n");
+        EXPECT_EQ(s.objects.count(), 1);
+    });
+    write_nested_files(scratch, 0, deepest + 8);
+    run_with_stack(stack_for_nested_files, [&] {
+        EXPECT_FATAL(load("IncludeScene n0.scn\n"), "Z3N", "n" + std::to_string(deepest + 2) + ".emt",
+                     "Files nested too deeply!");
+    });
 }

@@ -73,9 +73,55 @@ TEST(ear_clipper, ends_on_polygons_that_cross_themselves_or_have_no_area)
 {
     ear_clipper_c clipper;
     const std::vector<vec3_c> bow_tie = flat({0, 0, 2, 2, 2, 0, 0, 2});
-    EXPECT_EQ(clipper.clip(bow_tie.data(), 4).size(), 2u);
+    EXPECT_EQ(clipper.clip(bow_tie.data(), 4).size(), 1u);
+    EXPECT_TRUE(clipper.rough());
     const std::vector<vec3_c> line = flat({0, 0, 1, 0, 2, 0, 3, 0});
     EXPECT_TRUE(clipper.clip(line.data(), 4).empty());
+    EXPECT_FALSE(clipper.rough());
     const std::vector<vec3_c> twice = flat({0, 0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1});
     EXPECT_LE(clipper.clip(twice.data(), 8).size(), 6u);
+}
+
+// Large polygons: every corner of a simple one is used (no sliver lost to a tolerance that is too
+// coarse for close corners), and one that crosses itself everywhere ends, said to be rough.
+TEST(ear_clipper, large_polygons)
+{
+    const double pi = 3.141592653589793;
+    std::vector<vec3_c> circle(64000);
+    for (size_t i = 0; i < circle.size(); ++i)
+        circle[i] = {float(std::cos(2 * pi * i / 64000)), float(std::sin(2 * pi * i / 64000)), 0.0f};
+    // Two arms of a spiral band joined at both ends: ears only where the band bends.
+    std::vector<vec3_c> spiral;
+    for (int i = 0; i < 32000; ++i) {
+        const double t = i / 32000.0 * 40 * pi;
+        spiral.push_back({float((1 + t) * std::cos(t)), float((1 + t) * std::sin(t)), 0.0f});
+    }
+    for (int i = 31999; i >= 0; --i) {
+        const double t = i / 32000.0 * 40 * pi;
+        spiral.push_back({float((4 + t) * std::cos(t)), float((4 + t) * std::sin(t)), 0.0f});
+    }
+    ear_clipper_c clipper;
+    for (const auto& [name, corners] : {std::pair{"circle", circle}, std::pair{"spiral band", spiral}}) {
+        SCOPED_TRACE(name);
+        const auto& triangles = clipper.clip(corners.data(), uint32_t(corners.size()));
+        EXPECT_EQ(triangles.size(), corners.size() - 2);
+        EXPECT_FALSE(clipper.rough());
+        double polygon = 0.0, total = 0.0;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const vec3_c &a = corners[i], &b = corners[(i + 1) % corners.size()];
+            polygon += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+        }
+        for (const auto& t : triangles)
+            total += cross(corners[t[1]] - corners[t[0]], corners[t[2]] - corners[t[0]]).z / 2.0;
+        EXPECT_NEAR(total, polygon, std::fabs(polygon) * 1e-5);
+    }
+
+    std::vector<vec3_c> scattered;
+    uint32_t seed = 1;
+    for (int i = 0; i < 64000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        scattered.push_back({float(seed >> 16 & 0x3FFF), float(seed & 0x3FFF), 0.0f});
+    }
+    EXPECT_FALSE(clipper.clip(scattered.data(), 64000).empty());
+    EXPECT_TRUE(clipper.rough());
 }

@@ -3,10 +3,10 @@
 #include "tests/stage/moving_cube_lws.h"
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
+#include "tests/support/png_picture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,61 +21,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct picture_s {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    // The colour of the pixel at (x, y) from the top left.
-    std::vector<int> at(int x, int y) const
-    {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Every pixel of the picture is this colour.
-    bool all(int r, int g, int b) const
-    {
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            if (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b)
-                return false;
-        return !rgb.empty();
-    }
-};
-
-picture_s read_png(const fs::path& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    picture_s picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        picture.rgb.clear();
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
-}
-
 class kesto_capture : public ::testing::Test {
 protected:
     // Runs the tool in the scratch directory; its exit code, with its standard error kept.
     int capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
     {
-        child_process_c::options_s options;
-        options.dir = scratch.path();
-        // No display mode the user stored reaches a renderer without a size.
-        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+        child_process_c::options_s options = tool_options();
         options.env.insert(options.env.end(), env.begin(), env.end());
-        options.stderr_path = scratch.path() / "stderr";
         std::vector<std::string> command{KESTO_CAPTURE};
         command.insert(command.end(), args.begin(), args.end());
         child_process_c tool(command, options);
         return tool.wait(120.0);
+    }
+    // The tool runs in the scratch directory with its standard error kept.
+    child_process_c::options_s tool_options() const
+    {
+        child_process_c::options_s options;
+        options.dir = scratch.path();
+        // No display mode the user stored reaches a renderer without a size.
+        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
+        options.stderr_path = scratch.path() / "stderr";
+        return options;
     }
     std::string err() const { return read_whole_file(scratch.path() / "stderr"); }
     int frame_count(const std::string& dir) const
@@ -343,10 +309,7 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
                                          "--wav",       "mix.wav", "show",  "show.dem"};
         if (ffmpeg)
             command.insert(command.begin() + 1, {"--video", "clip.mp4"});
-        child_process_c::options_s options;
-        options.dir = scratch.path();
-        options.env = {"XDG_CONFIG_HOME=" + (scratch.path() / "config").string()};
-        options.stderr_path = scratch.path() / "stderr";
+        child_process_c::options_s options = tool_options();
         // As a shell's job: Ctrl-C on a terminal reaches every process of it, ffmpeg too.
         options.own_group = true;
         child_process_c tool(command, options);
@@ -386,6 +349,41 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
                   0);
         EXPECT_EQ(read_whole_file(probe), std::to_string(frames) + "\n");
     }
+}
+
+// A load that takes long (eight flare pictures of the largest size with every ray and streak, tens of
+// seconds) does not hold a stop signal up: the capture ends within the grace, with the frames before
+// it and their sound finished.
+TEST_F(kesto_capture, sigterm_inside_a_long_load_ends_it_with_the_files_finished)
+{
+    std::string heavy = "SCENE\n";
+    for (int i = 0; i < 8; ++i) {
+        const std::string flare = "f" + std::to_string(i) + ".flr";
+        heavy += "LoadObject F" + std::to_string(i) + " " + flare + "\n";
+        scratch.write("show/" + flare, "FLARE\nMapSize 2048\nColor {0." + std::to_string(i) +
+                                           " 1 1}\nPrimaryRays 1024\nSecondaryRays 1024\nRandomStreaks 1024\n");
+    }
+    scratch.write("show/heavy.scn", heavy);
+    scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=22050\nAddObject R GL_RENDERER\n"
+                                   "R.AddEvent Keep FADE_IN TIME=1e9\nWaitFor 0.5\nR.AddObject Heavy SCENE heavy.scn\n"
+                                   "WaitFor 100\n");
+    child_process_c tool({KESTO_CAPTURE, "--size", "32x24", "--frames", "OUT", "--wav", "mix.wav", "show", "show.dem"},
+                         tool_options());
+    ASSERT_TRUE(tool.started());
+    // Frames 0 to 14 come before the load, which frame 15 starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (tool.running() && (!fs::is_directory(scratch.path() / "OUT") || frame_count("OUT") < 15) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tool.send(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(tool.wait(120.0), 128 + SIGTERM) << err();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 10.0);
+    EXPECT_EQ(frame_count("OUT"), 15);
+    EXPECT_NE(err().find("stopped by SIGTERM"), std::string::npos) << err();
+    EXPECT_NE(err().find("15 frame(s) at 30 fps"), std::string::npos) << err();
+    const std::string wav = read_whole_file(scratch.path() / "mix.wav");
+    EXPECT_EQ(wav.size(), 44 + size_t(15) * 22050 / 30 * 4);
 }
 
 // The show's sound script ends with its music, which plays only as it is mixed: a capture that

@@ -20,6 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The engine's reading of a converted object.
+std::unique_ptr<mesh_c> import(const fs::path& path)
+{
+    const std::string bytes = read_whole_file(path);
+    return import_lwo_c::load("converted", path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              nullptr);
+}
+
 struct run_s {
     int exit_code;
     std::string out;
@@ -28,15 +36,21 @@ struct run_s {
 
 class kesto_convert_test : public ::testing::Test {
 protected:
-    run_s convert(const fs::path& in, const fs::path& out)
+    // Whatever the tool writes must load in the engine: its refusal is a fatal report, which fails
+    // the test.
+    run_s convert(const fs::path& in, const fs::path& out, const std::string& shell_before = "")
     {
-        return run("'" + in.string() + "' '" + out.string() + "'");
+        const run_s result = run("'" + in.string() + "' '" + out.string() + "'", shell_before);
+        if (result.exit_code == 0) {
+            EXPECT_NE(import(out), nullptr);
+        }
+        return result;
     }
 
-    run_s run(const std::string& arguments)
+    run_s run(const std::string& arguments, const std::string& shell_before = "")
     {
         const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
-        const std::string line = std::string(KESTO_CONVERT) + " " + arguments + " >'" + out.string() + "' 2>'" +
+        const std::string line = shell_before + std::string(KESTO_CONVERT) + " " + arguments + " >'" + out.string() + "' 2>'" +
                                  err.string() + "'";
         const int status = std::system(line.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole_file(out), read_whole_file(err)};
@@ -73,14 +87,6 @@ size_t count_with(const lwob_file_s& file, size_t corners)
     for (const lwob_polygon_s& p : file.polygons)
         n += p.points.size() == corners;
     return n;
-}
-
-// The engine's reading of a converted object.
-std::unique_ptr<mesh_c> import(const fs::path& path)
-{
-    const std::string bytes = read_whole_file(path);
-    return import_lwo_c::load("converted", path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                              nullptr);
 }
 
 std::string colr(uint8_t r, uint8_t g, uint8_t b) { return {char(r), char(g), char(b), 0}; }
@@ -478,4 +484,108 @@ TEST_F(kesto_convert_test, the_engine_loads_the_shared_old_objects_once_converte
         EXPECT_EQ(mesh->min_corner(), low);
         EXPECT_EQ(mesh->max_corner(), high);
     }
+}
+
+// Inputs from which nothing the engine loads can be made: a report and exit 1, and no output.
+TEST_F(kesto_convert_test, refuses_what_the_engine_could_not_load)
+{
+    using namespace std::string_literals;
+    const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    old_object_s line;
+    std::vector<int> long_line{16000};
+    for (int i = 0; i < 16000; ++i) {
+        line.points.insert(line.points.end(), {float(i), 0, 0});
+        long_line.push_back(i);
+    }
+    long_line.push_back(1);
+    line.polygons = {long_line};
+    // A colour sub-chunk that claims more bytes than its surface holds.
+    std::string bad_surface = old_object_s{square, {{4, 0, 1, 2, 3, 1}}}.bytes();
+    const size_t colr = bad_surface.rfind("COLR");
+    bad_surface[colr + 5] = 40;
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string report;
+    } const cases[] = {
+        {"form length 0", "FORM\0\0\0\0LWOB"s, "CONVERT Error [%]: Unexpected end of file!"},
+        {"form length 1", "FORM\0\0\0\1LWOB"s, "CONVERT Error [%]: Unexpected end of file!"},
+        {"form length 2", "FORM\0\0\0\2LWOB"s, "CONVERT Error [%]: Unexpected end of file!"},
+        {"no chunks", "FORM\0\0\0\4LWOB"s, "CONVERT Error [%]: Model has no triangles or lines!"},
+        {"one-point polygon", old_object_s{square, {{1, 0, 1}}}.bytes(), "CONVERT Error [%]: Model has no triangles or lines!"},
+        {"collinear quad", old_object_s{{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}, {{4, 0, 1, 2, 3, 1}}}.bytes(),
+         "CONVERT Error [%]: Model has no triangles or lines!"},
+        {"16,000-point line", line.bytes(), "CONVERT Error [%]: Model has no triangles or lines!"},
+        {"surface sub-chunk past its chunk", bad_surface, "Z3N Error [%]: Unexpected end of file!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = scratch.write("bad.lwo", c.bytes);
+        const run_s result = convert(path, scratch.path() / "bad-out.lwo");
+        EXPECT_EQ(result.exit_code, 1);
+        std::string report = c.report;
+        report.replace(report.find('%'), 1, path.string());
+        EXPECT_NE(result.err.find(report), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(scratch.path() / "bad-out.lwo"));
+    }
+}
+
+// A write that fails half way (here a file size limit, as a full disk would) leaves OUT as it was
+// and nothing beside it.
+TEST_F(kesto_convert_test, a_failed_write_keeps_the_old_output)
+{
+    const fs::path dir = scratch.path() / "out";
+    fs::create_directory(dir);
+    const fs::path out = dir / "model.lwo";
+    scratch.write("out/model.lwo", "the previous model");
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0\n";
+    for (int i = 1; i + 2 <= 300; i += 3)
+        text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    const run_s result = convert(scratch.write("big.obj", text), out, "ulimit -f 1; trap '' XFSZ; ");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("FSHELL Error"), std::string::npos) << result.err;
+    EXPECT_EQ(read_whole_file(out), "the previous model");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Faces of many corners from the library are cut by our clipper, whole: a spiral face gives every
+// triangle; a face that crosses itself everywhere is cut and said to be rough.
+TEST_F(kesto_convert_test, large_faces_are_cut_whole)
+{
+    auto face = [&](const char* name, const std::vector<std::pair<float, float>>& corners) {
+        std::string text;
+        for (const auto& [x, y] : corners)
+            text += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+        text += "f";
+        for (size_t i = 1; i <= corners.size(); ++i)
+            text += " " + std::to_string(i);
+        return scratch.write(name, text + "\n");
+    };
+    std::vector<std::pair<float, float>> spiral, scattered;
+    for (int i = 0; i < 4000; ++i) {
+        const double t = i / 4000.0 * 24 * 3.141592653589793;
+        spiral.push_back({float((1 + t) * std::cos(t)), float((1 + t) * std::sin(t))});
+    }
+    for (int i = 3999; i >= 0; --i) {
+        const double t = i / 4000.0 * 24 * 3.141592653589793;
+        spiral.push_back({float((4 + t) * std::cos(t)), float((4 + t) * std::sin(t))});
+    }
+    uint32_t seed = 7;
+    for (int i = 0; i < 8000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        scattered.push_back({float(seed >> 20), float(seed >> 8 & 0xFFF)});
+    }
+
+    run_s result = convert(face("spiral.obj", spiral), scratch.path() / "spiral.lwo");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(count_with(read_lwob(read_whole_file(scratch.path() / "spiral.lwo")), 3), 7998u);
+    EXPECT_EQ(result.out.find("left out"), std::string::npos) << result.out;
+
+    result = convert(face("scattered.obj", scattered), scratch.path() / "scattered.lwo");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("\n1 polygons crossing themselves cut into triangles that may overlap\n"),
+              std::string::npos)
+        << result.out;
 }

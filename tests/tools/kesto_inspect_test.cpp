@@ -187,6 +187,28 @@ TEST(kesto_inspect_object, prints_what_the_object_loader_made_of_a_file)
     EXPECT_EQ(run.err, "usage: kesto-inspect object SOURCE FILE\n");
 }
 
+// A name read from a file never sends its control characters to the terminal: the dump and the
+// report show them as \xHH.
+TEST(kesto_inspect_object, control_characters_in_names_print_as_hex)
+{
+    scratch_dir_c scratch;
+    scratch.write("show/cube.lwo", red_cube_lwo());
+    scratch.write("show/named.scn", "SCENE\nLoadObject \x1b[2J\a cube.lwo\n");
+    scratch.write("show/broken.scn", "SCENE\nLoadObject Cube gone\x1b[2J.lwo\n");
+    const std::string show = "'" + (scratch.path() / "show").string() + "'";
+    const auto raw = [](const std::string& text) { return text.find_first_of("\x1b\a") != std::string::npos; };
+
+    run_s run = inspect(scratch, "object " + show + " named.scn");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("\nMESH \"\\x1b[2J\\x07\""), std::string::npos) << run.out;
+    EXPECT_FALSE(raw(run.out));
+
+    run = inspect(scratch, "object " + show + " broken.scn");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("gone\\x1b[2J.lwo]: File does not exist!"), std::string::npos) << run.err;
+    EXPECT_FALSE(raw(run.err));
+}
+
 TEST(kesto_inspect_object, prints_what_a_lightwave_scene_makes)
 {
     scratch_dir_c scratch;
@@ -249,6 +271,9 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
                               "R.AddEvent Never FADE_IN TIME=-1\nWaitFor 2\nWaitFor 1\n"
                               "R.AddEvent Tint BLEND TIME=1 COLOR={1 x 1}\n";
     const std::string cased = std::string("DEMO\n") + renderer + "R.AddObject A SCENE A.SCN\n";
+    const std::string many =
+        std::string("DEMO\n") + renderer + "R.AddObject Few SCENE few.scn\nR.AddObject Many SCENE many.scn\n";
+    const std::string names = std::string("DEMO\n") + renderer + "R.AddObject \a SCENE gone\x1b[2J.scn\n";
     const std::vector<check_case_s> cases = {
         {"four problems", {{"four.dem", four.c_str()}}, "four.dem",
          "four.dem:4: warning: unknown parameter ENDCOLOUR\n"
@@ -278,6 +303,21 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
         {"a name in another letter case", {{"cased.dem", cased.c_str()}, {"a.scn", "SCENE\n"}}, "cased.dem",
          "cased.dem:4: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is ignored\n"
          "cased.dem:4: error: FSHELL Error [@/A.SCN]: File does not exist!\n",
+         1},
+        {"a scene that can fill a visible object table past its end",
+         {{"many.dem", many.c_str()},
+          {"few.scn", "SCENE\nLoadObject Sparks sparks.emt\n"},
+          {"many.scn", "SCENE\nLoadObject Sparks sparks.emt\nLoadObject More sparks.emt\n"},
+          {"sparks.emt", "EMITTER\nParticleObject spark.flr\nParticles 4100\nLifeTime MIN=1 MAX=2\n"},
+          {"spark.flr", "FLARE\nMapSize 8\n"}},
+         "many.dem",
+         "many.dem:5: warning: scene \"R.Many\" can show 8200 objects at once, more than the 8192 a visible "
+         "object table holds\n",
+         0},
+        {"control characters in names",
+         {{"names.dem", names.c_str()}},
+         "names.dem",
+         "names.dem:4: error: FSHELL Error [@/gone\\x1b[2J.scn]: File does not exist!\n",
          1},
         {"a demo that ends before its script does", {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}}, "ends.dem",
          "ends.dem:2: warning: the demo ends at 0.1 s, as nothing runs any more: the commands after this one are "

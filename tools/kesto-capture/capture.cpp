@@ -10,6 +10,7 @@
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
+#include "tools/kesto-capture/stop_watchdog.h"
 #include "tools/kesto-capture/video_pipe.h"
 #include "tools/option_values.h"
 
@@ -108,8 +109,8 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
     std::vector<const char*> positional;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takes_value = arg == "--size" || arg == "--fps" || arg == "--seconds" || arg == "--frames" ||
-                                 arg == "--wav" || arg == "--video";
+        const bool takes_value = arg == "--size" || arg == "--fps" || arg == "--start" || arg == "--seconds" ||
+                                 arg == "--frames" || arg == "--wav" || arg == "--video";
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
                 error = "unknown option " + arg;
@@ -133,6 +134,8 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
             error = "--size takes WIDTHxHEIGHT, each from 1 to 16384";
         else if (arg == "--fps" && !read_count(value, 1000, fps))
             error = "--fps takes a whole number from 1 to 1000";
+        else if (arg == "--start" && !read_seconds(value, options.start))
+            error = "--start takes a number of seconds, 0 or more";
         else if (arg == "--seconds" && !read_seconds(value, options.seconds))
             error = "--seconds takes a number of seconds, 0 or more";
         else if (arg == "--frames")
@@ -194,22 +197,80 @@ int run_capture(const capture_options_s& options)
     // The video gets the sound too: without --wav it is mixed into a file of its own for the while.
     const bool sound_for_video_only = options.wav_file.empty() && !ffmpeg.empty();
     const std::string wav_file = sound_for_video_only ? options.video_file + ".sound.wav" : options.wav_file;
-    sound_recorder_c sound(mixer, wav_file, options.fps);
+    // Frame k stays at time k / fps whatever the start: the first written is the first at or after it.
+    const int64_t first = frames_in(options.start, options.fps);
+    const int64_t end = options.seconds >= 0.0 ? frames_in(options.start + options.seconds, options.fps) : -1;
+    sound_recorder_c sound(mixer, wav_file, options.fps, first);
+    progress_line_c progress(end < 0 ? -1 : end - first);
+    int64_t frames = 0;  // the next frame's number, under the watchdog's hold
+    // What was captured, finished: the video and the WAV end with the last frame written.
+    const auto finish_files = [&]() -> int {
+        progress.clear();
+        bool sound_made = false;
+        if (!sound.finish(sound_made)) {
+            std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
+            return 1;
+        }
+        if (!options.wav_file.empty() && !sound_made)
+            std::fprintf(stderr, "kesto-capture: the demo has no sound object, so no WAV is written to %s\n",
+                         options.wav_file.c_str());
+        if (video && !video->finish()) {
+            std::fprintf(stderr, "kesto-capture: ffmpeg could not write %s\n", options.video_file.c_str());
+            return 1;
+        }
+        const bool video_sound = video && sound_made && video_pipe_c::add_sound(ffmpeg, options.video_file, wav_file);
+        if (video && sound_made && !video_sound)
+            std::fprintf(stderr, "kesto-capture: ffmpeg could not add the sound to %s\n", options.video_file.c_str());
+        if (sound_for_video_only)
+            std::remove(wav_file.c_str());
+        const int stopped_by = stop_signals_c::caught();
+        if (stopped_by)
+            std::fprintf(stderr, "kesto-capture: stopped by %s\n", stopped_by == SIGINT ? "SIGINT" : "SIGTERM");
+        const int64_t written = std::max<int64_t>(frames - first, 0);
+        std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(written), options.fps);
+        if (first > 0)
+            std::fprintf(stderr, " from frame %lld", static_cast<long long>(first));
+        if (!frames_dir.empty())
+            std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
+        if (video)
+            std::fprintf(stderr, ", video%s in %s", video_sound ? " with sound" : "", options.video_file.c_str());
+        if (sound_made && !sound_for_video_only)
+            std::fprintf(stderr, ", sound in %s", options.wav_file.c_str());
+        std::fputs("\n", stderr);
+        return stopped_by ? stop_signals_c::exit_code(stopped_by) : 0;
+    };
+    // A stop signal ends the capture within a second even inside a long load or frame.
+    stop_watchdog_c watchdog(std::chrono::milliseconds(500), finish_files);
     fixed_step_clock_c clock(options.fps);
     // Renderers without a size of their own draw at the surface's size: no stored mode reaches them.
     const auto types = demo_object_types();
     auto demo = std::make_unique<demo_c>(&window, options.script.c_str(), clock, types);
 
-    const int64_t total = options.seconds >= 0.0 ? frames_in(options.seconds, options.fps) : -1;
     const bool reading = !frames_dir.empty() || !ffmpeg.empty();
-    progress_line_c progress(total);
     std::vector<uint8_t> frame;
     std::vector<uint8_t> fitted;
-    int64_t frames = 0;
     bool running = true;
-    for (; running && (total < 0 || frames < total) && !stop_signals_c::caught(); ++frames) {
+    // Up to the start the demo only advances, in the steps a whole capture takes, its sound mixed
+    // and dropped, so the first frame drawn is the one a whole capture draws there.
+    for (; running && frames < first && !stop_signals_c::caught();) {
+        clock.go_to_frame(frames);
+        running = demo->advance();
+        const auto files = watchdog.hold_files();
+        sound.record(frames);
+        progress.update(0, static_cast<double>(clock.milliseconds()) / 1000.0);
+        ++frames;
+    }
+    if (!running) {
+        watchdog.stand_down();
+        progress.clear();
+        std::fprintf(stderr, "kesto-capture: the demo ends at %.3f s, before the start at %g s\n",
+                     static_cast<double>(clock.milliseconds()) / 1000.0, options.start);
+        return 1;
+    }
+    while (running && (end < 0 || frames < end) && !stop_signals_c::caught()) {
         clock.go_to_frame(frames);
         running = demo->frame();
+        const auto files = watchdog.hold_files();
         if (!sound.record(frames)) {
             progress.clear();
             std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
@@ -244,37 +305,10 @@ int run_capture(const capture_options_s& options)
                 }
             }
         }
-        progress.update(frames + 1, static_cast<double>(clock.milliseconds()) / 1000.0);
+        progress.update(frames + 1 - first, static_cast<double>(clock.milliseconds()) / 1000.0);
+        ++frames;
     }
-    progress.clear();
+    watchdog.stand_down();
     demo.reset();
-    bool sound_made = false;
-    if (!sound.finish(sound_made)) {
-        std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
-        return 1;
-    }
-    if (!options.wav_file.empty() && !sound_made)
-        std::fprintf(stderr, "kesto-capture: the demo has no sound object, so no WAV is written to %s\n",
-                     options.wav_file.c_str());
-    if (video && !video->finish()) {
-        std::fprintf(stderr, "kesto-capture: ffmpeg could not write %s\n", options.video_file.c_str());
-        return 1;
-    }
-    const bool video_sound = video && sound_made && video_pipe_c::add_sound(ffmpeg, options.video_file, wav_file);
-    if (video && sound_made && !video_sound)
-        std::fprintf(stderr, "kesto-capture: ffmpeg could not add the sound to %s\n", options.video_file.c_str());
-    if (sound_for_video_only)
-        std::remove(wav_file.c_str());
-    const int stopped_by = stop_signals_c::caught();
-    if (stopped_by)
-        std::fprintf(stderr, "kesto-capture: stopped by %s\n", stopped_by == SIGINT ? "SIGINT" : "SIGTERM");
-    std::fprintf(stderr, "kesto-capture: %lld frame(s) at %d fps", static_cast<long long>(frames), options.fps);
-    if (!frames_dir.empty())
-        std::fprintf(stderr, ", PNG frames in %s", frames_dir.c_str());
-    if (video)
-        std::fprintf(stderr, ", video%s in %s", video_sound ? " with sound" : "", options.video_file.c_str());
-    if (sound_made && !sound_for_video_only)
-        std::fprintf(stderr, ", sound in %s", options.wav_file.c_str());
-    std::fputs("\n", stderr);
-    return stopped_by ? stop_signals_c::exit_code(stopped_by) : 0;
+    return finish_files();
 }

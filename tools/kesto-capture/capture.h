@@ -9,7 +9,8 @@ struct capture_options_s {
     int32_t width = 640;  // the virtual desktop
     int32_t height = 480;
     int fps = 30;
-    double seconds = -1.0;  // negative: until the demo ends
+    double start = 0.0;     // the demo time of the first frame written
+    double seconds = -1.0;  // from the start; negative: until the demo ends
     std::string frames_dir;  // empty: no PNG frames
     std::string wav_file;    // empty: no WAV
     std::string video_file;  // empty: no MP4
@@ -21,8 +22,10 @@ struct capture_options_s {
 bool parse_capture_options(int argc, char** argv, capture_options_s& options, std::string& error);
 
 // Runs the capture and returns the exit code: 0 done, 1 failed, 128 + the signal when SIGINT or
-// SIGTERM stopped it after a frame (what was captured is finished as after the last frame). A fatal
-// report of the engine ends the process through the fatal handler.
+// SIGTERM stopped it after a frame (what was captured is finished as after the last frame). A frame or
+// load still running half a second after the signal is left: the files are finished as far as they
+// got and the process ends there with that code. A fatal report of the engine ends the process
+// through the fatal handler.
 int run_capture(const capture_options_s& options);
 
 // The number of frames `seconds` hold at `fps`: those whose time k / fps is below `seconds`.

@@ -1,4 +1,4 @@
-// kesto-capture [--size WxH] [--fps N] [--seconds S] [--frames DIR] [--wav FILE] [--video FILE] SOURCE SCRIPT
+// kesto-capture [--size WxH] [--fps N] [--start S] [--seconds D] [--frames DIR] [--wav FILE] [--video FILE] SOURCE SCRIPT
 #include "core/error.h"
 #include "platform/stop_signals.h"
 #include "tools/kesto-capture/capture.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!parse_capture_options(argc - 1, argv + 1, options, error)) {
         std::fprintf(stderr,
-                     "kesto-capture: %s\nusage: kesto-capture [--size WxH] [--fps N] [--seconds S] [--frames DIR] "
+                     "kesto-capture: %s\nusage: kesto-capture [--size WxH] [--fps N] [--start S] [--seconds D] [--frames DIR] "
                      "[--wav FILE] [--video FILE] SOURCE SCRIPT\n",
                      error.c_str());
         return 2;

@@ -1,7 +1,7 @@
 #include "tools/kesto-capture/sound_recorder.h"
 
-sound_recorder_c::sound_recorder_c(openal_loopback_c& mixer_, const std::string& path_, int fps_)
-    : mixer(mixer_), path(path_), fps(fps_)
+sound_recorder_c::sound_recorder_c(openal_loopback_c& mixer_, const std::string& path_, int fps_, int64_t first_frame_)
+    : mixer(mixer_), path(path_), fps(fps_), first_frame(first_frame_)
 {
 }
 
@@ -17,10 +17,10 @@ bool sound_recorder_c::record(int64_t frame)
             return true;
         channels = mixer.channels();
         frequency = mixer.frequency();
-        if (!path.empty()) {
-            wav = std::make_unique<wav_writer_c>(path, channels, frequency);
-            wav->write_silence(static_cast<uint32_t>(samples_until(frame)));
-        }
+    }
+    if (!path.empty() && !wav && frame >= first_frame) {
+        wav = std::make_unique<wav_writer_c>(path, channels, frequency);
+        wav->write_silence(static_cast<uint32_t>(samples_until(frame) - samples_until(first_frame)));
     }
     const auto count = static_cast<uint32_t>(samples_until(frame + 1) - samples_until(frame));
     buffer.resize(static_cast<size_t>(count) * channels);

@@ -3,54 +3,121 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A corner whose turn has a sine below this is on the line of its neighbours: single-precision
+// corners meant to lie on a line miss it by about this much, and a triangle that thin has no
+// normal worth the name.
+constexpr double flat_sine = 1e-7;
+
+// The work (corners visited and looked at in tests) allowed per corner before the rest of a polygon
+// is cut without tests.
+constexpr uint64_t work_per_corner = 1024;
+constexpr uint64_t work_floor = 1 << 20;
+
+} // namespace
+
+// Corners are tested in passes along the ring. A corner whose neighbour was cut waits for the next
+// pass, so the triangles stay small instead of fanning out from one corner; a corner that is no ear
+// waits until a neighbour is cut or the corner that blocked it is gone.
 const std::vector<ear_clipper_c::triangle_t>& ear_clipper_c::clip(const vec3_c* corners, uint32_t count)
 {
     triangles.clear();
+    was_rough = false;
     if (count < 3)
         return triangles;
     flatten(corners, count);
-
-    uint32_t v = first;
-    uint32_t misses = 0;
-    while (remaining > 3) {
-        const double turn = cross(ring[v].prev, v, ring[v].next);
-        if (std::fabs(turn) <= flat) {
-            const uint32_t back = ring[v].prev;
-            cut(v);
-            v = back;
-            misses = 0;
-            continue;
-        }
-        if (turn > 0.0 && is_ear(v)) {
-            triangles.push_back({ring[v].prev, v, ring[v].next});
-            const uint32_t on = ring[v].next;
-            cut(v);
-            v = on;
-            misses = 0;
-            continue;
-        }
-        v = ring[v].next;
-        if (++misses < remaining)
-            continue;
-        // A whole round without an ear: the polygon crosses itself. Clip the corner that turns
-        // most to the inside, which always ends the loop.
-        uint32_t best = v;
-        double best_turn = -HUGE_VAL;
-        for (uint32_t k = 0, c = v; k < remaining; ++k, c = ring[c].next) {
-            const double t = cross(ring[c].prev, c, ring[c].next);
-            if (t > best_turn) {
-                best_turn = t;
-                best = c;
-            }
-        }
-        triangles.push_back({ring[best].prev, best, ring[best].next});
-        v = ring[best].next;
-        cut(best);
-        misses = 0;
+    order_by_place();
+    work = 0;
+    budget = work_per_corner * count + work_floor;
+    pass = 0;
+    current.clear();
+    upcoming.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        current.push_back(i);
+        ring[i].queued = 0;
     }
-    if (remaining == 3 && std::fabs(cross(ring[v].prev, v, ring[v].next)) > flat)
-        triangles.push_back({ring[v].prev, v, ring[v].next});
+
+    size_t at = 0;
+    uint32_t any = 0;  // an uncut corner
+    while (remaining > 3) {
+        if (at == current.size()) {
+            if (upcoming.empty()) {
+                // No corner left to test. Corners all on one line hold no area; otherwise the polygon
+                // crosses itself, and a corner is cut without a test.
+                if (work <= budget && all_flat(any))
+                    return triangles;
+                was_rough = true;
+                any = work <= budget ? most_inward(any) : any;
+                const uint32_t next = ring[any].next;
+                if (convex(any))
+                    emit(any);
+                cut(any);
+                any = next;
+                continue;
+            }
+            std::swap(current, upcoming);
+            upcoming.clear();
+            at = 0;
+            ++pass;
+            continue;
+        }
+        const uint32_t v = current[at++];
+        if (ring[v].cut || ring[v].queued != pass)
+            continue;
+        ring[v].queued = none;
+        ++work;
+        if (!convex(v))
+            continue;
+        const uint32_t blocker = ear_blocker(v);
+        if (blocker != none) {
+            ring[v].blocker = blocker;
+            blocked[blocker].push_back(v);
+            continue;
+        }
+        any = ring[v].next;
+        emit(v);
+        cut(v);
+    }
+    if (convex(any))
+        emit(any);
+    else if (!flat(any))
+        was_rough = true;
     return triangles;
+}
+
+void ear_clipper_c::queue(uint32_t v)
+{
+    if (ring[v].queued != pass + 1) {
+        ring[v].queued = pass + 1;
+        upcoming.push_back(v);
+    }
+}
+
+// Corners that were no ear because of `k` are tested again.
+void ear_clipper_c::release(uint32_t k)
+{
+    for (uint32_t v : blocked[k])
+        if (ring[v].blocker == k) {
+            ring[v].blocker = none;
+            queue(v);
+        }
+    blocked[k].clear();
+}
+
+uint32_t ear_clipper_c::most_inward(uint32_t v)
+{
+    uint32_t best = v;
+    double best_turn = -HUGE_VAL;
+    for (uint32_t k = 0, c = v; k < remaining; ++k, c = ring[c].next) {
+        const double t = turn(c);
+        if (t > best_turn) {
+            best_turn = t;
+            best = c;
+        }
+    }
+    work += remaining;
+    return best;
 }
 
 // Lays the polygon into the plane across the largest component of its area vector, with the two
@@ -67,7 +134,9 @@ void ear_clipper_c::flatten(const vec3_c* corners, uint32_t count)
     }
     const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
     ring.resize(count);
-    double extent = 0.0;
+    blocked.resize(count);
+    for (std::vector<uint32_t>& list : blocked)
+        list.clear();
     for (uint32_t i = 0; i < count; ++i) {
         const vec3_c& p = corners[i];
         corner_s& c = ring[i];
@@ -83,26 +152,62 @@ void ear_clipper_c::flatten(const vec3_c* corners, uint32_t count)
         }
         c.prev = i == 0 ? count - 1 : i - 1;
         c.next = i + 1 == count ? 0 : i + 1;
+        c.blocker = none;
         c.cut = false;
-        extent = std::max({extent, std::fabs(c.x - ring[0].x), std::fabs(c.y - ring[0].y)});
+        c.reflex = false;
     }
-    flat = extent * extent * 1e-12;
-    first = 0;
     remaining = count;
-    reflex_corners.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        ring[i].reflex = false;
-        update_reflex(i);
+}
+
+// Morton order on a grid of 65536 by 65536 over the polygon's box; corners that are not numbers
+// go to its first cell.
+void ear_clipper_c::order_by_place()
+{
+    double max_x = -HUGE_VAL, max_y = -HUGE_VAL;
+    min_x = HUGE_VAL;
+    min_y = HUGE_VAL;
+    for (const corner_s& c : ring) {
+        if (std::isfinite(c.x)) {
+            min_x = std::min(min_x, c.x);
+            max_x = std::max(max_x, c.x);
+        }
+        if (std::isfinite(c.y)) {
+            min_y = std::min(min_y, c.y);
+            max_y = std::max(max_y, c.y);
+        }
     }
+    x_scale = max_x > min_x ? 65535.0 / (max_x - min_x) : 0.0;
+    y_scale = max_y > min_y ? 65535.0 / (max_y - min_y) : 0.0;
+    places.resize(ring.size());
+    for (uint32_t i = 0; i < ring.size(); ++i)
+        places[i] = {ring[i].x, ring[i].y, z_of(ring[i].x, ring[i].y), i, false};
+    std::sort(places.begin(), places.end(), [](const place_s& a, const place_s& b) { return a.z < b.z; });
+    for (uint32_t i = 0; i < places.size(); ++i)
+        ring[places[i].corner].place = i;
+    for (uint32_t i = 0; i < ring.size(); ++i)
+        update_reflex(i);
+}
+
+uint32_t ear_clipper_c::z_of(double x, double y) const
+{
+    auto spread = [](double at) {
+        uint32_t v = at >= 0.0 ? static_cast<uint32_t>(std::min(at, 65535.0)) : 0;
+        v = (v | v << 8) & 0x00FF00FF;
+        v = (v | v << 4) & 0x0F0F0F0F;
+        v = (v | v << 2) & 0x33333333;
+        return (v | v << 1) & 0x55555555;
+    };
+    return spread((x - min_x) * x_scale) | spread((y - min_y) * y_scale) << 1;
 }
 
 void ear_clipper_c::update_reflex(uint32_t v)
 {
-    // Corners exactly on the line of their neighbours count: they can be alone inside an ear.
-    const bool reflex = cross(ring[v].prev, v, ring[v].next) <= 0.0;
-    if (reflex && !ring[v].reflex)
-        reflex_corners.push_back(v);
-    ring[v].reflex = reflex;
+    corner_s& c = ring[v];
+    const bool was = c.reflex;
+    c.reflex = !convex(v);
+    places[c.place].blocks = c.reflex && !c.cut;
+    if (was && !c.reflex)
+        release(v);
 }
 
 double ear_clipper_c::cross(uint32_t a, uint32_t b, uint32_t c) const
@@ -111,26 +216,62 @@ double ear_clipper_c::cross(uint32_t a, uint32_t b, uint32_t c) const
     return (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
 }
 
+double ear_clipper_c::turn(uint32_t v) const { return cross(ring[v].prev, v, ring[v].next); }
+
+bool ear_clipper_c::flat(uint32_t v) const
+{
+    const corner_s &a = ring[ring[v].prev], &b = ring[v], &c = ring[ring[v].next];
+    const double in = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    const double out = (c.x - b.x) * (c.x - b.x) + (c.y - b.y) * (c.y - b.y);
+    const double t = turn(v);
+    return t * t <= flat_sine * flat_sine * in * out;
+}
+
+bool ear_clipper_c::convex(uint32_t v) const { return turn(v) > 0.0 && !flat(v); }
+
 bool ear_clipper_c::same_place(uint32_t a, uint32_t b) const
 {
     return ring[a].x == ring[b].x && ring[a].y == ring[b].y;
 }
 
-// No other corner inside the triangle or on its edges, except corners at the triangle's own places.
-// A corner that turns to the inside can only be inside an ear if a reflex one is too.
-bool ear_clipper_c::is_ear(uint32_t v) const
+bool ear_clipper_c::all_flat(uint32_t v)
 {
-    const uint32_t p = ring[v].prev, n = ring[v].next;
-    for (uint32_t c : reflex_corners) {
-        if (ring[c].cut || !ring[c].reflex || c == p || c == v || c == n)
-            continue;
-        if (same_place(c, p) || same_place(c, v) || same_place(c, n))
-            continue;
-        if (cross(p, v, c) >= 0.0 && cross(v, n, c) >= 0.0 && cross(n, p, c) >= 0.0)
+    for (uint32_t k = 0, c = v; k < remaining; ++k, c = ring[c].next, ++work)
+        if (!flat(c))
             return false;
-    }
     return true;
 }
+
+// The corner that makes `v` no ear, or `none` when it is one: no other corner inside the triangle or
+// on its edges, except corners at the triangle's own places.
+// A corner that turns to the inside can only be inside an ear if a reflex one is too. The corners in
+// the triangle's box have a z between that of the box's lowest and highest corner.
+uint32_t ear_clipper_c::ear_blocker(uint32_t v)
+{
+    if (work > budget) {
+        was_rough = true;
+        return none;
+    }
+    const uint32_t p = ring[v].prev, n = ring[v].next;
+    const corner_s &a = ring[p], &b = ring[v], &c = ring[n];
+    const double x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+    const double y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+    const uint32_t low = z_of(x0, y0), high = z_of(x1, y1);
+    auto at = std::lower_bound(places.begin(), places.end(), low, [](const place_s& e, uint32_t z) { return e.z < z; });
+    for (; at != places.end() && at->z <= high; ++at) {
+        ++work;
+        if (!at->blocks || at->x < x0 || at->x > x1 || at->y < y0 || at->y > y1)
+            continue;
+        const uint32_t k = at->corner;
+        if (k == p || k == v || k == n || same_place(k, p) || same_place(k, v) || same_place(k, n))
+            continue;
+        if (cross(p, v, k) >= 0.0 && cross(v, n, k) >= 0.0 && cross(n, p, k) >= 0.0)
+            return k;
+    }
+    return none;
+}
+
+void ear_clipper_c::emit(uint32_t v) { triangles.push_back({ring[v].prev, v, ring[v].next}); }
 
 void ear_clipper_c::cut(uint32_t v)
 {
@@ -138,10 +279,18 @@ void ear_clipper_c::cut(uint32_t v)
     ring[p].next = n;
     ring[n].prev = p;
     ring[v].cut = true;
+    places[ring[v].place].blocks = false;
     --remaining;
     update_reflex(p);
     update_reflex(n);
-    // Drop the corners that were cut or turned once they are half the list.
-    if (reflex_corners.size() > 64 && reflex_corners.size() > 2 * size_t(remaining))
-        std::erase_if(reflex_corners, [&](uint32_t c) { return ring[c].cut || !ring[c].reflex; });
+    queue(p);
+    queue(n);
+    release(v);
+    // Tests read past the entries of cut corners: drop them once they are half the order.
+    if (places.size() > 64 && places.size() > 2 * size_t(remaining)) {
+        std::erase_if(places, [&](const place_s& e) { return ring[e.corner].cut; });
+        for (uint32_t i = 0; i < places.size(); ++i)
+            ring[places[i].corner].place = i;
+        work += places.size();
+    }
 }

@@ -1,6 +1,11 @@
 // Cuts a polygon into triangles by clipping ears, so that concave polygons come out right. Polygons
 // that touch themselves (a hole joined to the outline by a doubled edge) are handled too: corners at
 // the same position never block an ear.
+//
+// The corners are kept in order along a curve that fills the polygon's box, so an ear's test reads
+// only the stretch of the curve that its box spans, and the work on one polygon is bounded: past a budget that grows with the
+// corners (which only polygons that cross themselves or are very intricate reach), the rest is cut
+// without tests, and the polygon is said to be cut roughly.
 #pragma once
 
 #include "math/vec3.h"
@@ -13,29 +18,60 @@ class ear_clipper_c {
 public:
     using triangle_t = std::array<uint32_t, 3>;
 
-    // Triangles of corner numbers (0 to count − 1) in the polygon's own winding. Corners that lie on
-    // a straight line with their neighbours are dropped, so no triangle without area comes out.
+    // Triangles of corner numbers (0 to count − 1) in the polygon's own winding. A corner on the line
+    // of its neighbours is cut only as part of a triangle with area; corners left on one straight line
+    // at the end (no area) go without one.
     const std::vector<triangle_t>& clip(const vec3_c* corners, uint32_t count);
+
+    // True when the last polygon crossed itself or outgrew the budget: its triangles may overlap or
+    // leave gaps, though every one has the polygon's winding.
+    bool rough() const { return was_rough; }
 
 private:
     struct corner_s {
         double x, y;
         uint32_t prev, next;
+        uint32_t place;    // its entry in `places`
+        uint32_t queued;   // the pass whose list holds it, or `none`
+        uint32_t blocker;  // the corner that made it no ear when last tested, or `none`
         bool cut;
-        bool reflex;  // not turning to the inside: only such corners can lie inside an ear
+        bool reflex;  // not turning clearly to the inside: only such corners can lie inside an ear
+    };
+    static constexpr uint32_t none = UINT32_MAX;
+
+    // A corner's entry in the order along the curve; it blocks ears while it is uncut and reflex.
+    struct place_s {
+        double x, y;
+        uint32_t z;
+        uint32_t corner;
+        bool blocks;
     };
 
     double cross(uint32_t a, uint32_t b, uint32_t c) const;
+    double turn(uint32_t v) const;
+    bool convex(uint32_t v) const;
+    bool flat(uint32_t v) const;
     bool same_place(uint32_t a, uint32_t b) const;
-    bool is_ear(uint32_t v) const;
+    uint32_t ear_blocker(uint32_t v);
+    void queue(uint32_t v);
+    void release(uint32_t k);
+    uint32_t most_inward(uint32_t v);
     void cut(uint32_t v);
     void update_reflex(uint32_t v);
     void flatten(const vec3_c* corners, uint32_t count);
+    void order_by_place();
+    uint32_t z_of(double x, double y) const;
+    bool all_flat(uint32_t v);
+    void emit(uint32_t v);
 
     std::vector<corner_s> ring;
-    std::vector<uint32_t> reflex_corners;  // may hold corners that were cut or have turned since
+    std::vector<place_s> places;  // in order of z
+    std::vector<std::vector<uint32_t>> blocked;  // the corners each corner made no ear, some since retested
+    std::vector<uint32_t> current, upcoming;     // the corners to test in this pass and the next
+    uint32_t pass = 0;
     std::vector<triangle_t> triangles;
-    uint32_t first = 0;
+    double min_x = 0.0, min_y = 0.0, x_scale = 0.0, y_scale = 0.0;  // from the polygon's box to z's grid
     uint32_t remaining = 0;
-    double flat = 0.0;  // a corner this close to the line of its neighbours (in area) is on it
+    uint64_t work = 0, budget = 0;
+    bool was_rough = false;
 };

@@ -1,5 +1,6 @@
 #include "tools/kesto-convert/lwob_triangulator.h"
 
+#include "core/byte_order.h"
 #include "core/error.h"
 #include "math/vec3.h"
 #include "tools/kesto-convert/convert_module.h"
@@ -7,22 +8,6 @@
 #include "tools/kesto-convert/lwob_writer.h"
 
 #include <cstring>
-
-namespace {
-
-uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
-uint32_t get_u32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-float get_f32(const uint8_t* p)
-{
-    const uint32_t bits = get_u32(p);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
-} // namespace
 
 bool lwob_triangulator_c::detect(const uint8_t* data, size_t size)
 {
@@ -48,20 +33,23 @@ std::vector<uint8_t> lwob_triangulator_c::convert()
         out.end_chunk();
     }
     counts.points = static_cast<uint32_t>(points.size());
+    if (counts.triangles == 0 && counts.lines == 0)
+        ::fatal(convert_module, file_name, "Model has no triangles or lines!");
     return out.finish();
 }
 
 // The chunks of the form in their order; bytes after the form are not part of the object.
 void lwob_triangulator_c::read_chunks()
 {
-    uint64_t form = get_u32(bytes + 4);
+    uint64_t form = read_be32(bytes + 4);
     form += form & 1;
-    if (form + 8 > size)
+    // The form's length counts its type "LWOB" too.
+    if (form < 4 || form + 8 > size)
         ::fatal(convert_module, file_name, "Unexpected end of file!");
     size_t at = 12;
     const size_t end = static_cast<size_t>(form) + 8;
     while (end - at >= 8) {
-        const uint32_t length = get_u32(bytes + at + 4);
+        const uint32_t length = read_be32(bytes + at + 4);
         const uint64_t padded = uint64_t(length) + (length & 1);
         if (padded > end - at - 8)
             ::fatal(convert_module, file_name, "Unexpected end of file!");
@@ -93,13 +81,13 @@ void lwob_triangulator_c::read_points(const chunk_s& chunk)
     points.resize(chunk.length / 12);
     for (size_t i = 0; i < points.size(); ++i) {
         const uint8_t* p = chunk.data + 12 * i;
-        points[i] = {get_f32(p), get_f32(p + 4), get_f32(p + 8)};
+        points[i] = {read_be_f32(p), read_be_f32(p + 4), read_be_f32(p + 8)};
     }
 }
 
 // Triangles and lines are kept; larger polygons become triangles of the same surface, in their
 // winding. A detail polygon becomes an ordinary one of its surface, since the engine draws none.
-// Polygons of fewer than two points cannot be drawn and are left out.
+// Polygons of fewer than two points, or without area, cannot be drawn and are left out.
 void lwob_triangulator_c::write_polygons(const chunk_s& chunk, lwob_writer_c& out)
 {
     ear_clipper_c clipper;
@@ -108,11 +96,11 @@ void lwob_triangulator_c::write_polygons(const chunk_s& chunk, lwob_writer_c& ou
     const uint8_t* p = chunk.data;
     const uint8_t* const end = chunk.data + chunk.length;
     while (end - p >= 2) {
-        const uint16_t count = get_u16(p);
+        const uint16_t count = read_be16(p);
         if (end - p < 4 + 2 * ptrdiff_t(count))
             ::fatal(convert_module, file_name, "Unexpected end of file!");
         const uint8_t* const index = p + 2;
-        int32_t surface = static_cast<int16_t>(get_u16(index + 2 * count));
+        int32_t surface = static_cast<int16_t>(read_be16(index + 2 * count));
         p += 4 + 2 * count;
         if (surface < 0) {
             if (end - p < 2)
@@ -123,7 +111,7 @@ void lwob_triangulator_c::write_polygons(const chunk_s& chunk, lwob_writer_c& ou
         if (surface == 0 || uint32_t(surface) > counts.surfaces)
             ::fatal(convert_module, file_name, "Material does not exist!");
         for (uint16_t k = 0; k < count; ++k)
-            if (get_u16(index + 2 * k) >= points.size())
+            if (read_be16(index + 2 * k) >= points.size())
                 ::fatal(convert_module, file_name, "Point does not exist!");
         if (count < 2) {
             ++counts.dropped;
@@ -137,8 +125,13 @@ void lwob_triangulator_c::write_polygons(const chunk_s& chunk, lwob_writer_c& ou
         }
         corners.resize(count);
         for (uint16_t k = 0; k < count; ++k)
-            corners[k] = points[get_u16(index + 2 * k)];
-        for (const ear_clipper_c::triangle_t& t : clipper.clip(corners.data(), count)) {
+            corners[k] = points[read_be16(index + 2 * k)];
+        const std::vector<ear_clipper_c::triangle_t>& triangles = clipper.clip(corners.data(), count);
+        if (triangles.empty())
+            ++counts.dropped;
+        else if (clipper.rough())
+            ++counts.rough;
+        for (const ear_clipper_c::triangle_t& t : triangles) {
             out.u16(3);
             for (uint32_t corner : t)
                 out.raw(index + 2 * corner, 2);

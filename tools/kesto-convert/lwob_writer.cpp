@@ -1,5 +1,6 @@
 #include "tools/kesto-convert/lwob_writer.h"
 
+#include "core/byte_order.h"
 #include "core/error.h"
 #include "tools/kesto-convert/convert_module.h"
 
@@ -42,8 +43,7 @@ void lwob_writer_c::end_subchunk()
     const size_t length = bytes.size() - subchunk_start - 2;
     if (length > std::numeric_limits<uint16_t>::max() - 1)
         ::fatal(convert_module, file_name, "Model too large for a LightWave object!");
-    bytes[subchunk_start] = static_cast<uint8_t>(length >> 8);
-    bytes[subchunk_start + 1] = static_cast<uint8_t>(length);
+    write_be16(bytes.data() + subchunk_start, static_cast<uint16_t>(length));
     if (length & 1)
         bytes.push_back(0);
 }
@@ -86,8 +86,4 @@ std::vector<uint8_t> lwob_writer_c::finish()
     return std::move(bytes);
 }
 
-void lwob_writer_c::set_u32(size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
+void lwob_writer_c::set_u32(size_t at, uint32_t value) { write_be32(bytes.data() + at, value); }

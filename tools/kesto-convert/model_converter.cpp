@@ -45,16 +45,28 @@ model_converter_c::model_converter_c(const char* file_name_) : file_name(file_na
 std::vector<uint8_t> model_converter_c::convert()
 {
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(file_name, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+    const aiScene* scene = importer.ReadFile(file_name, aiProcess_ValidateDataStructure);
     if (!scene || !scene->mRootNode) {
         std::fprintf(stderr, "kesto-convert: %s\n", importer.GetErrorString());
         ::fatal(convert_module, file_name, "Unable to read model!");
     }
     add_nodes(*scene);
+    return object_bytes(*scene);
+}
+
+std::vector<uint8_t> model_converter_c::convert_node(const aiScene& scene, const aiNode& node)
+{
+    for (unsigned i = 0; i < node.mNumMeshes; ++i)
+        add_mesh(*scene.mMeshes[node.mMeshes[i]], aiMatrix4x4());
+    return object_bytes(scene);
+}
+
+std::vector<uint8_t> model_converter_c::object_bytes(const aiScene& scene)
+{
     if (polygons.empty())
         ::fatal(convert_module, file_name, "Model has no triangles or lines!");
     lwob_writer_c out(file_name);
-    write(out, *scene);
+    write(out, scene);
     return out.finish();
 }
 
@@ -72,6 +84,8 @@ void model_converter_c::add_nodes(const aiScene& scene)
     }
 }
 
+// Polygons of more than three corners are cut by our own ear clipper, which takes every shape the
+// library's triangulation loses parts of (long spirals, polygons that cross themselves).
 void model_converter_c::add_mesh(const aiMesh& mesh, const aiMatrix4x4& transform)
 {
     // Negating z mirrors every triangle, and so does a transform that turns space inside out; each
@@ -79,23 +93,45 @@ void model_converter_c::add_mesh(const aiMesh& mesh, const aiMatrix4x4& transfor
     const bool reverse = transform.Determinant() >= 0.0f;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices != 2 && face.mNumIndices != 3) {
+        if (face.mNumIndices < 2) {
             ++counts.dropped;
             continue;
         }
-        polygon_s polygon{static_cast<uint16_t>(face.mNumIndices), {}, mesh.mMaterialIndex};
+        corners.resize(face.mNumIndices);
         for (unsigned k = 0; k < face.mNumIndices; ++k)
-            polygon.point[k] = point_of(transform * mesh.mVertices[face.mIndices[k]]);
-        if (polygon.count == 3 && reverse)
-            std::swap(polygon.point[1], polygon.point[2]);
-        const bool degenerate = polygon.point[0] == polygon.point[1] ||
-                                (polygon.count == 3 && (polygon.point[1] == polygon.point[2] || polygon.point[0] == polygon.point[2]));
-        if (degenerate) {
-            ++counts.dropped;
+            corners[k] = point_of(transform * mesh.mVertices[face.mIndices[k]]);
+        if (face.mNumIndices <= 3) {
+            add_polygon(corners.data(), static_cast<uint16_t>(face.mNumIndices), mesh.mMaterialIndex, reverse);
             continue;
         }
-        polygons.push_back(polygon);
+        places.resize(corners.size());
+        for (size_t k = 0; k < corners.size(); ++k)
+            places[k] = {points[3 * corners[k]], points[3 * corners[k] + 1], points[3 * corners[k] + 2]};
+        const std::vector<ear_clipper_c::triangle_t>& triangles =
+            clipper.clip(places.data(), static_cast<uint32_t>(places.size()));
+        if (triangles.empty())
+            ++counts.dropped;
+        else if (clipper.rough())
+            ++counts.rough;
+        for (const ear_clipper_c::triangle_t& t : triangles) {
+            const uint16_t triangle[3] = {corners[t[0]], corners[t[1]], corners[t[2]]};
+            add_polygon(triangle, 3, mesh.mMaterialIndex, reverse);
+        }
     }
+}
+
+void model_converter_c::add_polygon(const uint16_t* point, uint16_t count, uint32_t material, bool reverse)
+{
+    polygon_s polygon{count, {point[0], point[1], count == 3 ? point[2] : uint16_t(0)}, material};
+    if (count == 3 && reverse)
+        std::swap(polygon.point[1], polygon.point[2]);
+    const bool degenerate = polygon.point[0] == polygon.point[1] ||
+                            (count == 3 && (polygon.point[1] == polygon.point[2] || polygon.point[0] == polygon.point[2]));
+    if (degenerate) {
+        ++counts.dropped;
+        return;
+    }
+    polygons.push_back(polygon);
 }
 
 // Points at exactly the same place are one point, whichever mesh they come from.

@@ -1,9 +1,12 @@
 // Turns a model that the Open Asset Import Library reads into a triangulated LightWave object: the
 // node transforms applied, z negated (the library's space is right-handed, LightWave's left-handed)
-// with every triangle's winding reversed, points shared, and one surface per material used.
+// with every triangle's winding reversed, points shared, larger polygons cut by our ear clipper, and
+// one surface per material used.
 #pragma once
 
+#include "math/vec3.h"
 #include "tools/kesto-convert/conversion_summary.h"
+#include "tools/kesto-convert/ear_clipper.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,9 @@ public:
     explicit model_converter_c(const char* file_name);
 
     std::vector<uint8_t> convert();
+    // The meshes of one node of a scene already read, in the node's own space: the scene that holds
+    // the object places it.
+    std::vector<uint8_t> convert_node(const aiScene& scene, const aiNode& node);
     const conversion_summary_s& summary() const { return counts; }
 
 private:
@@ -44,7 +50,9 @@ private:
 
     void add_nodes(const aiScene& scene);
     void add_mesh(const aiMesh& mesh, const aiMatrix4x4& transform);
+    void add_polygon(const uint16_t* point, uint16_t count, uint32_t material, bool reverse);
     uint16_t point_of(const aiVector3D& position);
+    std::vector<uint8_t> object_bytes(const aiScene& scene);
     void write(lwob_writer_c& out, const aiScene& scene);
     static void write_surface(lwob_writer_c& out, const aiMaterial& material, const char* name);
 
@@ -53,4 +61,7 @@ private:
     std::unordered_map<point_key_s, uint16_t, point_hash_s> point_index;
     std::vector<polygon_s> polygons;
     conversion_summary_s counts;
+    ear_clipper_c clipper;
+    std::vector<uint16_t> corners;  // of the face being added, as point numbers
+    std::vector<vec3_c> places;     // and as places
 };

@@ -1,13 +1,18 @@
 // kesto-inspect check [--strict] SOURCE SCRIPT: follows a demo script over its whole timeline headless,
 // as dump does for the loading phase, and prints every problem it meets in the form compilers use,
 // going on past each command that ends in a fatal report.
+#include "core/printable.h"
 #include "core/string.h"
 #include "demo/command_watch.h"
 #include "demo/demo.h"
 #include "fshell/qar.h"
 #include "fshell/source.h"
 #include "platform/installed_loopback.h"
+#include "render/zbuffer_renderer.h"
+#include "scene/aggregate.h"
+#include "scene/emitter.h"
 #include "stage/demo_object_types.h"
+#include "stage/scene_object.h"
 #include "tools/kesto-inspect/inspect_command.h"
 #include "tools/kesto-inspect/offscreen_surface.h"
 
@@ -88,7 +93,7 @@ public:
         set_warning_output(nullptr, stderr, nullptr);  // the default again
     }
 
-    void run(const script_c& script, const std::function<void()>& command) override;
+    void run(demo_c& demo, const script_c& script, const std::function<void()>& command) override;
     // A file was asked for by a name that matches a stored one only when letter case is ignored.
     void case_mismatch(const std::string& asked, const std::string& stored)
     {
@@ -115,7 +120,8 @@ public:
 
     void print(const std::string& where, const char* kind, const std::string& text)
     {
-        std::printf("%s: %s: %s\n", where.c_str(), kind, text.c_str());
+        // Names in the line come from files: their control characters never reach the terminal.
+        std::printf("%s: %s: %s\n", printable(where.c_str()).c_str(), kind, printable(text.c_str()).c_str());
         if (std::strcmp(kind, "error") == 0)
             ++errors;
         else if (std::strcmp(kind, "warning") == 0)
@@ -136,6 +142,7 @@ private:
     failed_object_s* failed_object_behind(const script_c& script, const char* command);
     void check_parameters(const script_c& script, const std::string& where);
     void check_waits(const script_c& script, const std::string& where, const char* command);
+    void check_visible_table(demo_c& demo, const std::string& path, const std::string& where);
 
     // The files loaded on the way from the demo's command to the one that failed, then the error.
     void print_fatal(const std::string& where, const std::string& text);
@@ -211,7 +218,7 @@ void checker_c::print_fatal(const std::string& where, const std::string& text)
     print(fatal_chain.back(), "error", text);
 }
 
-void checker_c::run(const script_c& script, const std::function<void()>& command)
+void checker_c::run(demo_c& demo, const script_c& script, const std::function<void()>& command)
 {
     const std::string where = where_of(script);
     const char* name = script.params[0];
@@ -228,6 +235,10 @@ void checker_c::run(const script_c& script, const std::function<void()>& command
     if (!failed) {
         check_parameters(script, where);
         check_waits(script, where, name);
+        if (equal_nocase(last_word(name), "AddObject") && script.find(1)) {
+            const std::string parent = target_of(name);
+            check_visible_table(demo, parent.empty() ? script.find(1) : parent + "." + script.find(1), where);
+        }
         return;
     }
 
@@ -290,6 +301,38 @@ void checker_c::check_waits(const script_c& script, const std::string& where, co
         print(where, "warning", "WaitFor " + std::string(script.find(1)) + " is earlier than the wait before it");
     else
         last_wait_for = time;
+}
+
+// The most objects one frame of a scene can file into one visible table: every object, each particle
+// of an emitter as many times as its particle object counts, and what a nested scene holds.
+int64_t visible_at_most(const object_c& object)
+{
+    if (const auto* emitter = dynamic_cast<const emitter_c*>(&object)) {
+        if (emitter->particle_count <= 0 || !emitter->particles[0].object)
+            return 0;
+        return int64_t{emitter->particle_count} * visible_at_most(*emitter->particles[0].object);
+    }
+    if (const auto* group = dynamic_cast<const aggregate_c*>(&object)) {
+        int64_t count = 0;
+        for (const object_c* inner = group->objects.first(); inner; inner = inner->next())
+            count += visible_at_most(*inner);
+        return count;
+    }
+    return 1;
+}
+
+// A scene the object just made has loaded, which can fill a visible table past its end: the show
+// would end there with a fatal report, at whatever moment that many are in view.
+void checker_c::check_visible_table(demo_c& demo, const std::string& path, const std::string& where)
+{
+    const auto* made = dynamic_cast<const scene_object_c*>(demo.find_object(path.c_str()));
+    if (!made || !made->scene)
+        return;
+    const int64_t count = visible_at_most(*made->scene);
+    if (count > zbuffer_renderer_c::visible_capacity)
+        print(where, "warning",
+              "scene \"" + path + "\" can show " + std::to_string(count) + " objects at once, more than the " +
+                  std::to_string(zbuffer_renderer_c::visible_capacity) + " a visible object table holds");
 }
 
 std::string slashed(std::string name)
@@ -388,7 +431,8 @@ int run(int argc, char** argv)
         step_clock_c clock;
         const auto types = demo_object_types();
         demo_c demo(window.get(), script_name, clock, types, &checker);
-        // The whole timeline: frames run until every command is read, the demo ends or the cap is reached.
+        // The whole timeline: frames advance, undrawn, until every command is read, the demo ends or the
+        // cap is reached. Loads that can fail happen while advancing, so nothing needs drawing.
         while (!demo.script_finished()) {
             if (clock.now >= time_cap_ms) {
                 checker.print(checker.demo_where(), "note",
@@ -399,7 +443,7 @@ int run(int argc, char** argv)
             clock.now += step_ms;
             bool running = false;
             try {
-                running = demo.frame();
+                running = demo.advance();
             } catch (const fatal_unwind_s&) {
                 const fatal_report_s report = take_fatal_report();
                 checker.print(script_name, "error",

@@ -1,5 +1,6 @@
 // kesto-inspect dump SOURCE SCRIPT: runs a demo script's loading phase headless (an offscreen surface
 // for the renderer, nothing drawn or played) and prints the demo's diagnostic dump.
+#include "core/printable.h"
 #include "demo/demo.h"
 #include "fshell/source.h"
 #include "platform/installed_loopback.h"
@@ -33,7 +34,9 @@ int run(int argc, char** argv)
     // Renderers without a size of their own draw at the surface's own size.
     const auto types = demo_object_types();
     const demo_c demo(window.get(), argv[1], clock, types);
-    demo.dump(std::cout);
+    // Names in the dump come from files: their control characters never reach the terminal.
+    printable_stream_c out(std::cout);
+    demo.dump(out);
     return 0;
 }
 

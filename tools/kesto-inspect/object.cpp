@@ -1,6 +1,7 @@
 // kesto-inspect object SOURCE FILE: loads FILE from SOURCE through the object loader chain, as a scene
 // script's "LoadObject" does, with the pictures in the texture cache of a renderer on an offscreen
 // surface, and prints the info dump of what it made.
+#include "core/printable.h"
 #include "fshell/source.h"
 #include "render/windowed_gl_renderer.h"
 #include "scene/object.h"
@@ -31,7 +32,9 @@ int run(int argc, char** argv)
     windowed_gl_renderer_c renderer(window.get(), render_config_c{}, 0, 24, 0);
     // The object goes before the renderer, which frees the textures it holds.
     const std::unique_ptr<object_c> object = load_object(argv[1], argv[1], renderer);
-    object->dump_info(std::cout);
+    // Names in the dump come from files: their control characters never reach the terminal.
+    printable_stream_c out(std::cout);
+    object->dump_info(out);
     return 0;
 }
 

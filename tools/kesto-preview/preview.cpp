@@ -134,14 +134,11 @@ bool preview_c::load(const source_copy_c& copy, uint32_t ms)
     try {
         source = std::make_unique<source_c>(copy.path().c_str());
         demo = std::make_unique<demo_c>(window, options.script.c_str(), clock, types);
-        // Frames before the target run, with the script and events reading the fixed-step clock,
-        // but are never shown; the first frame shown is the target's.
-        window->set_presenting(false);
-        // A long catch-up tells its progress in the title.
+        // Frames before the target are advanced, with the script and events reading the fixed-step
+        // clock, but never drawn; the first frame drawn is the target's. A long catch-up tells its
+        // progress in the title.
         ended = !catch_up(*demo, clock, sound, ms, [this] { show_title(false, "seeking"); });
-        window->set_presenting(true);
     } catch (const preview_fatal_s&) {
-        window->set_presenting(true);
         const fatal_report_s taken = take_fatal_report();
         std::string line = format_report_line(true, taken.module.c_str(), taken.object.c_str(), taken.message.c_str());
         while (!line.empty() && line.back() == '\n')

@@ -80,7 +80,7 @@ bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint
             break;
         sound.mix_until(at, false);
         clock.hold(at);
-        if (!demo.frame()) {
+        if (!demo.advance()) {
             clock.hold(ms);
             return false;
         }

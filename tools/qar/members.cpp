@@ -125,17 +125,3 @@ void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_e
     if (stream.total_in != member.packed_size || stream.total_out != member.size)
         fatal("QAR", member.name, "Invalid archive!");
 }
-
-std::string printable_member_name(const char* name)
-{
-    static const char hex[] = "0123456789abcdef";
-    std::string shown;
-    for (const char* c = name; *c; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte == 0x7f)
-            shown += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
-        else
-            shown += *c;
-    }
-    return shown;
-}

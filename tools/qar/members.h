@@ -29,6 +29,3 @@ std::vector<qar_entry_s> reachable_entries(const qar_c& archive);
 // a member that does not is reported "Invalid archive!" under its own name.
 void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_entry_s& member,
                            const std::function<void(const unsigned char*, size_t)>& take);
-
-// The name as a terminal may show it: control characters as \xHH.
-std::string printable_member_name(const char* name);

@@ -1,4 +1,5 @@
 // The lens flare generator: its stages, their geometry, saturation, odd sizes, formats and pinned pictures.
+#include "math/random.h"
 #include "render/image/flare_image.h"
 #include "render/image/hsv.h"
 #include "render/image/image.h"
@@ -236,7 +237,7 @@ TEST(flare_image, rays_and_streaks_match_every_pixel_of_a_plain_walk_at_any_size
         d.secondary_thickness = 0.01f;
         d.streak_count = 40;
         d.streak_intensity = 0.5f;
-        const uint32_t state = flare_streak_state();
+        const random_c::state_s state = random_generator(random_use_e::flare_streaks).state();
         const image_c image = drawn(width, height, d);
 
         image_c expected(width, height, 32);
@@ -251,7 +252,7 @@ TEST(flare_image, rays_and_streaks_match_every_pixel_of_a_plain_walk_at_any_size
             add_reference_ray(expected, {angle, 0.01f, 0.5f, static_cast<float>(static_cast<int>(0x40 * 0.1f)),
                                          static_cast<float>(static_cast<int>(0x80 * 0.1f)),
                                          static_cast<float>(static_cast<int>(0xC0 * 0.1f))});
-        uint32_t streak = state;
+        uint32_t streak = state.a;
         for (uint32_t i = 0; i < 40; ++i) {
             streak = (streak * 22695477u + 1u) % 65536u;
             add_reference_ray(expected, {static_cast<float>(streak * 2.0 * std::numbers::pi / 65536.0), 1.0f / 60.0f,
@@ -288,13 +289,13 @@ TEST(flare_image, every_pixel_of_every_size_is_written_and_other_formats_get_the
     d.primary_count = 3;
     d.streak_count = 5;
     for (const auto& [width, height] : {std::pair{33, 33}, {31, 64}, {64, 7}, {1, 1}, {2, 1}, {1, 9}, {0, 0}}) {
-        const uint32_t state = flare_streak_state();
+        const random_c::state_s state = random_generator(random_use_e::flare_streaks).state();
         const image_c image = drawn(width, height, d);
         for (int32_t row = 0; row < height; ++row)
             for (int32_t column = 0; column < width; ++column)
                 ASSERT_EQ(at(image, column, row)[3], 0) << width << "x" << height << " at " << column << "," << row;
         // Red, green, blue without alpha, from the same picture.
-        set_flare_streak_state(state);
+        random_generator(random_use_e::flare_streaks).set_state(state);
         const image_c rgb = drawn(width, height, d, -24);
         for (int32_t row = 0; row < height; ++row)
             for (int32_t column = 0; column < width; ++column) {
@@ -343,7 +344,7 @@ TEST(flare_image, pictures_are_pinned)
                  {&star, 128, 1827554511282747431ull},
                  {&halo, 127, 9531389270505492492ull}};
     for (const auto& c : cases) {
-        set_flare_streak_state(87968337);
+        random_generator(random_use_e::flare_streaks).restart();
         EXPECT_EQ(fnv1a(drawn(c.size, c.size, *c.definition, -24)), c.hash) << c.size;
     }
 }

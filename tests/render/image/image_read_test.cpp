@@ -6,9 +6,15 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -267,6 +273,107 @@ TEST(image_read, broken_files_are_fatal_reports_naming_the_file)
         EXPECT_FATAL(image_c::read("broken.bin", 0), "IMAGE", "pictures\\broken.bin", c.message);
     }
     set_dir("");
+}
+
+namespace {
+
+void append_big_endian(std::string& bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>(value >> shift & 0xFFu);
+}
+
+void append_chunk(std::string& bytes, const std::string& chunk)
+{
+    append_big_endian(bytes, static_cast<uint32_t>(chunk.size() - 4));
+    bytes += chunk;
+    append_big_endian(bytes, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()),
+                                                         static_cast<uInt>(chunk.size()))));
+}
+
+// The signature and header of a grey PNG of that size, then an empty first data chunk: all a reader
+// knows before it decodes a pixel.
+std::string png_header_only(uint32_t width, uint32_t height)
+{
+    std::string header = "IHDR";
+    append_big_endian(header, width);
+    append_big_endian(header, height);
+    header += std::string("\x08\0\0\0\0", 5);  // 8 bits, grey, deflate, filter 0, not interlaced
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    append_chunk(bytes, header);
+    append_chunk(bytes, "IDAT");
+    return bytes;
+}
+
+// A grey JPEG of that size, every pixel `level`.
+std::string grey_jpeg(uint32_t width, uint32_t height, uint8_t level)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(width, level);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+} // namespace
+
+// A picture larger than any texture is never decoded whole: a PNG is refused from its header, before
+// a pixel is allocated; a JPEG is decoded at the half, quarter or eighth that fits.
+TEST(image_read, pictures_larger_than_any_texture_are_refused_or_decoded_smaller)
+{
+    const auto read_png_header = [](uint32_t width, uint32_t height) {
+        const std::string bytes = png_header_only(width, height);
+        return catch_fatal([&] {
+            image_c::read("huge.png", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+        });
+    };
+    for (const auto& [width, height] : {std::pair{8193u, 1u}, {1u, 8193u}, {16384u, 16384u}, {23000u, 23000u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const fatal_report_s report = read_png_header(width, height);
+        EXPECT_EQ(report.object, "huge.png");
+        EXPECT_EQ(report.message, "Image is too large!");
+    }
+    // Within the limit the reader goes on, to the pixels that are missing.
+    EXPECT_NE(read_png_header(8192, 8192).message, "Image is too large!");
+
+    const struct {
+        uint32_t width;
+        uint32_t height;
+        int32_t decoded_width;
+        int32_t decoded_height;
+    } jpegs[] = {
+        {8192, 16, 8192, 16},
+        {8193, 16, 4097, 8},
+        {16, 30000, 4, 7500},
+        {65500, 8, 8188, 1},
+    };
+    for (const auto& c : jpegs) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string bytes = grey_jpeg(c.width, c.height, 200);
+        const image_c image = image_c::read("wide.jpg", reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            bytes.size(), 8);
+        EXPECT_EQ(image.width, c.decoded_width);
+        EXPECT_EQ(image.height, c.decoded_height);
+        EXPECT_NEAR(image.row(image.height / 2)[image.width / 2], 200, 2);
+    }
 }
 
 TEST(image_read, decoder_warnings_are_warnings_naming_the_file)
