@@ -366,11 +366,12 @@ void import_lws_c::resolve()
             scene.objects.append(link.flare.release());
         }
     }
-    for (object_link_s& link : object_links) {
+    // Every target is found before any object is handed over: a target may come before its object.
+    for (object_link_s& link : object_links)
         if (link.morph_target != 0)
             link.object->set_morph_target(&object_number(link.morph_target));
+    for (object_link_s& link : object_links)
         scene.objects.append(link.object.release());
-    }
 }
 
 void import_lws_c::first_frame() { animation->first_frame = read_int(); }
@@ -741,7 +742,7 @@ void import_lws_c::background_image()
 {
     // Named from the current directory, so that the picture is found beside the file when it is
     // first drawn, long after this reader is gone.
-    const std::string image = std::string(current_dir()) + require_token();
+    const std::string image = pixel_map_c::picture_name(require_token());
     scene.pre_processes.append(new pixel_map_c("BGImage", scene, image.c_str(), false, 0.0f));
 }
 

@@ -435,7 +435,9 @@ void studio_reader_c::read_light(chunk_reader_c& data, studio_light_s& lamp)
             const float hotspot = body.f32(), falloff = body.f32();
             const vec3_c d{target.x - lamp.position.x, target.y - lamp.position.y, target.z - lamp.position.z};
             lamp.heading = std::atan2(d.x, d.z);
-            lamp.pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+            // Pitch turns the light downward, as for a light aimed through a target: a target above
+            // is a negative pitch.
+            lamp.pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
             lamp.bank = 0.0f;
             lamp.cone_angle = falloff * degrees;
             lamp.edge_angle = (falloff - hotspot) * degrees;

@@ -1,5 +1,7 @@
 #include "demo/demo.h"
 
+#include "core/table_words.h"
+#include "demo/demo_commands.h"
 #include "demo/memory_probe.h"
 #include "math/random.h"
 
@@ -77,26 +79,49 @@ void demo_c::run_commands()
     }
 }
 
+namespace {
+
+enum class own_e { reset_timer, wait_for, wait, free_memory, add_object, remove_object };
+
+const struct {
+    const char* word;
+    own_e what;
+} own_commands[] = {
+    {"ResetTimer", own_e::reset_timer}, {"WaitFor", own_e::wait_for},     {"Wait", own_e::wait},
+    {"FreeMemory", own_e::free_memory}, {"AddObject", own_e::add_object}, {"RemoveObject", own_e::remove_object},
+};
+
+} // namespace
+
+std::vector<const char*> demo_command_words() { return table_words(own_commands); }
+
 bool demo_c::run_own_command(const char* command)
 {
-    if (equal_nocase(command, "ResetTimer")) {
-        current_time = 0.0f;
-        wait_target = 0.0f;
-        start_ms = clock.milliseconds();
-    } else if (equal_nocase(command, "WaitFor")) {
-        return wait_until(script.get_float(1));
-    } else if (equal_nocase(command, "Wait")) {
-        return wait_until(current_time + script.get_float(1));
-    } else if (equal_nocase(command, "FreeMemory")) {
-        probe_free_memory();
-    } else if (equal_nocase(command, "AddObject")) {
-        add_object();
-    } else if (equal_nocase(command, "RemoveObject")) {
-        objects.remove(script);
-    } else {
-        fatal(command, "Unknown command!");
+    for (const auto& own : own_commands) {
+        if (!equal_nocase(command, own.word))
+            continue;
+        switch (own.what) {
+        case own_e::reset_timer:
+            current_time = 0.0f;
+            wait_target = 0.0f;
+            start_ms = clock.milliseconds();
+            return false;
+        case own_e::wait_for:
+            return wait_until(script.get_float(1));
+        case own_e::wait:
+            return wait_until(current_time + script.get_float(1));
+        case own_e::free_memory:
+            probe_free_memory();
+            return false;
+        case own_e::add_object:
+            add_object();
+            return false;
+        case own_e::remove_object:
+            objects.remove(script);
+            return false;
+        }
     }
-    return false;
+    fatal(command, "Unknown command!");
 }
 
 void demo_c::add_object()

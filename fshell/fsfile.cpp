@@ -7,13 +7,17 @@
 #include <cstdlib>
 #include <memory>
 
-fsfile_c::fsfile_c(const char* given) : name(current_dir())
+std::string resolved_name(const char* given)
 {
+    std::string name = current_dir();
     name += given;
     for (char& c : name)
         if (c == '/')
             c = '\\';
+    return name;
 }
+
+fsfile_c::fsfile_c(const char* given) : name(resolved_name(given)) {}
 
 ifsfile_c::ifsfile_c(const char* given) : fsfile_c(given)
 {

@@ -7,6 +7,9 @@
 #include <streambuf>
 #include <string>
 
+// The name the file layer gives `given`: the current directory, then `given`, with backslash separators.
+std::string resolved_name(const char* given);
+
 class fsfile_c {
 public:
     explicit fsfile_c(const char* name);

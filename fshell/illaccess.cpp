@@ -36,6 +36,8 @@ int32_t illaccess_c::size(const char* name)
     return size_of(file);
 }
 
+std::string illaccess_c::identity(const char* name) { return name; }
+
 int32_t illaccess_c::read(const char* name, void* buffer, int32_t capacity)
 {
     illfile_c file(name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class llfile_c;
 
@@ -15,6 +16,9 @@ public:
 
     virtual int32_t size(const char* name);
     virtual int32_t read(const char* name, void* buffer, int32_t capacity);
+    // The name under which this access tells `name` apart from others: two names with one identity
+    // are one file. Disk names differ in any letter, so the name is its own identity here.
+    virtual std::string identity(const char* name);
 
 protected:
     // The size of an open file, and its whole contents read into `buffer`; the file is closed after.

@@ -154,6 +154,14 @@ qar_entry_s qar_c::find(const char* name) const
 
 int32_t qar_c::size(const char* name) { return int32_t(find(name).size); }
 
+std::string qar_c::identity(const char* name)
+{
+    const auto filed = entries_by_name.find(name);
+    if (filed == entries_by_name.end())
+        return folded_member_name(name);
+    return entry_at(directory.get() + filed->second).name;
+}
+
 int32_t qar_c::read(const char* name, void* buffer, int32_t capacity)
 {
     const qar_entry_s member = find(name);

@@ -51,6 +51,9 @@ public:
 
     int32_t size(const char* name) override;
     int32_t read(const char* name, void* buffer, int32_t capacity) override;
+    // The name a member is stored under, whatever the letter case it is asked for in; a name that
+    // is no member's, folded.
+    std::string identity(const char* name) override;
 
     // Visits the directory's entries front to back until `visit` returns false.
     template <typename F> void for_each_entry(F&& visit) const

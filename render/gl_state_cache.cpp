@@ -1,5 +1,6 @@
 #include "render/gl_state_cache.h"
 
+#include <algorithm>
 #include <cmath>
 
 PFNGLPOINTPARAMETERFEXTPROC gl_state_cache_c::glPointParameterfEXT = nullptr;
@@ -365,7 +366,8 @@ void gl_state_cache_c::use_scissor(int32_t x, int32_t y, int32_t w, int32_t h)
     if (scissor[0] == x && scissor[1] == y && scissor[2] == w && scissor[3] == h)
         return;
     if (x > 0 || y > 0 || w < screen_width || h < screen_height) {
-        glScissor(x, screen_height - y - h, w, h);
+        // A box of negative size holds nothing; GL would take it for an error that a later check reports.
+        glScissor(x, screen_height - y - h, std::max(w, 0), std::max(h, 0));
         glEnable(GL_SCISSOR_TEST);
     } else {
         glDisable(GL_SCISSOR_TEST);

@@ -92,8 +92,8 @@ public:
     // setting it for drawing.
     void place_viewport(const float rect[4]);
 
-    // The texture cache: one entry per request key (letter case ignored), each counting the references
-    // held on its texture. Entries stay at zero references; they go with the renderer.
+    // The texture cache: one entry per request key, each counting the references held on its
+    // texture. Entries stay at zero references; they go with the renderer or a purge.
     texture_c* cache_insert(const char* key, const image_c& image, bool mipmap, bool filter, bool high_quality);
     // The first entry with the key (found through the index, not by walking the list); a hit counts one
     // more reference.
@@ -101,6 +101,8 @@ public:
     void add_reference(const texture_c* texture);
     void release(const texture_c* texture);
     void purge_unreferenced();
+    // Destroys the entry of `texture` when no reference to it is left.
+    void purge_unreferenced(const texture_c* texture);
     // Warns for every entry still referenced, then frees them all, last first.
     void free_cache();
     int32_t cache_count() const { return textures.count(); }
@@ -113,11 +115,12 @@ public:
     // made on the first request. The caller's image is prepared for upload in place on a miss.
     std::unique_ptr<static_map_c> texture_from_image(const char* name, image_c& image, bool mipmap, bool filter,
                                                      bool high_quality);
-    // A colour file; file textures carry no alpha.
+    // A colour file; file textures carry no alpha. Keyed by the file's name as the source resolves it,
+    // so the same name in two folders is two textures.
     std::unique_ptr<static_map_c> texture_from_file(const char* file_name, bool mipmap, bool filter,
                                                     bool high_quality);
-    // A colour file with the grey levels of a second file as its alpha, inverted on request. The
-    // inversion is not part of the request key: the first request decides it for all.
+    // A colour file with the grey levels of a second file as its alpha, inverted on request. Files are
+    // keyed by their names as the source resolves them, with the inversion.
     std::unique_ptr<static_map_c> texture_from_files(const char* color_file_name, const char* alpha_file_name,
                                                      bool invert_alpha, bool mipmap, bool filter, bool high_quality);
     // A highlight spot for the specular pass, white in the centre, black at the edges' midpoints.
@@ -138,6 +141,9 @@ public:
     float half_height = 0.0f;
 
 private:
+    // Destroys `entry` when no reference to its texture is left.
+    void purge_if_unreferenced(texture_entry_c* entry);
+
     texture_index_c texture_index;  // the entries of `textures` by key and by texture
 };
 

@@ -24,7 +24,7 @@ public:
     virtual size_t memory_size() const = 0;
 };
 
-// The entry's name is its request key, matched without regard to letter case.
+// The entry's name is its request key, matched letter for letter.
 class texture_entry_c : public virtual_dl_item_c<texture_entry_c> {
 public:
     texture_entry_c(const char* key, std::unique_ptr<texture_c> owned)

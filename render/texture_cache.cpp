@@ -2,8 +2,10 @@
 // prepare a picture for upload on the first request of a key.
 #include "render/texture_cache.h"
 
-#include "render/image/flare_image.h"
 #include "core/error.h"
+#include "fshell/fsfile.h"
+#include "fshell/illaccess.h"
+#include "render/image/flare_image.h"
 #include "render/image/image.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
@@ -28,6 +30,13 @@ texture_key_c::texture_key_c(const char* format, ...)
 namespace {
 
 const char* text_or_empty(const char* text) { return text ? text : ""; }
+
+// A file as the source tells it from others: its folder and name, in the letter case that matters
+// there. Loaders name pictures relative to their own files, so the name as written says neither.
+std::string file_identity(const char* file_name)
+{
+    return current_access()->identity(resolved_name(text_or_empty(file_name)).c_str());
+}
 
 int flag(bool on) { return on ? 1 : 0; }
 
@@ -157,17 +166,28 @@ void renderer_c::release(const texture_c* texture)
     --entry->references;
 }
 
+void renderer_c::purge_if_unreferenced(texture_entry_c* entry)
+{
+    if (entry->references > 0)
+        return;
+    textures.unlink(entry);
+    texture_index.remove(entry, textures);
+    delete entry;
+}
+
 void renderer_c::purge_unreferenced()
 {
     for (texture_entry_c* entry = textures.first(); entry;) {
         texture_entry_c* const next = entry->next();
-        if (entry->references <= 0) {
-            textures.unlink(entry);
-            texture_index.remove(entry, textures);
-            delete entry;
-        }
+        purge_if_unreferenced(entry);
         entry = next;
     }
+}
+
+void renderer_c::purge_unreferenced(const texture_c* texture)
+{
+    if (texture_entry_c* const entry = texture_index.find(texture))
+        purge_if_unreferenced(entry);
 }
 
 void renderer_c::free_cache()
@@ -225,7 +245,7 @@ std::unique_ptr<static_map_c> renderer_c::texture_from_image(const char* name, i
 std::unique_ptr<static_map_c> renderer_c::texture_from_file(const char* file_name, bool mipmap, bool filter,
                                                             bool high_quality)
 {
-    const texture_key_c key("Image=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(file_name),
+    const texture_key_c key("Image=\"%s\" Mip=%d Filt=%d HQ=%d", file_identity(file_name).c_str(),
                             flag(allowed(mipmap, flags, mipmapping)), flag(allowed(filter, flags, filtering)),
                             flag(high_quality));
     return find_or_make(*this, key, mipmap, filter, high_quality, [&](image_c& image) -> const image_c& {
@@ -239,8 +259,9 @@ std::unique_ptr<static_map_c> renderer_c::texture_from_files(const char* color_f
                                                              const char* alpha_file_name, bool invert_alpha,
                                                              bool mipmap, bool filter, bool high_quality)
 {
-    const texture_key_c key("Image=\"%s\" Alpha=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(color_file_name),
-                            text_or_empty(alpha_file_name), flag(allowed(mipmap, flags, mipmapping)),
+    const texture_key_c key("Image=\"%s\" Alpha=\"%s\" Invert=%d Mip=%d Filt=%d HQ=%d",
+                            file_identity(color_file_name).c_str(), file_identity(alpha_file_name).c_str(),
+                            flag(invert_alpha), flag(allowed(mipmap, flags, mipmapping)),
                             flag(allowed(filter, flags, filtering)), flag(high_quality));
     return find_or_make(*this, key, mipmap, filter, high_quality, [&](image_c& color) -> const image_c& {
         color = image_c::read(color_file_name, -32);

@@ -28,8 +28,12 @@ void texture_index_c::remove(texture_entry_c* entry, const dl_list_c<texture_ent
     by_key.erase(filed);
     if (!shared_keys)
         return;
-    if (texture_entry_c* next = entries.find(entry->name.c_str()))
-        by_key.emplace(next->name.c_str(), next);
+    const std::string_view key = entry->name.c_str();
+    for (texture_entry_c* next = entries.first(); next; next = next->next())
+        if (key == next->name.c_str()) {
+            by_key.emplace(next->name.c_str(), next);
+            return;
+        }
 }
 
 void texture_index_c::clear()

@@ -1,11 +1,13 @@
-// The texture cache's index: its entries by request key (letter case ignored) and by texture, so that
-// a request, a new reference and a release each find their entry without walking the cache.
+// The texture cache's index: its entries by request key and by texture, so that a request, a new
+// reference and a release each find their entry without walking the cache. Keys match letter for
+// letter: the file names in them are already as their source tells files apart.
 #pragma once
 
 #include "core/string.h"
 #include "render/texture.h"
 
 #include <cstddef>
+#include <string_view>
 #include <unordered_map>
 
 class texture_index_c {
@@ -22,7 +24,7 @@ public:
 
 private:
     // Keyed by the entries' own names, which live as long as the entries.
-    std::unordered_map<const char*, texture_entry_c*, nocase_hash_s, nocase_equal_s> by_key;
+    std::unordered_map<std::string_view, texture_entry_c*> by_key;
     std::unordered_map<const texture_c*, texture_entry_c*> by_texture;
     bool shared_keys = false;  // some key was filed for more than one entry
 };

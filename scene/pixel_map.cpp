@@ -1,12 +1,14 @@
 #include "scene/pixel_map.h"
 
 #include "core/error.h"
+#include "fshell/fsfile.h"
+#include "fshell/illaccess.h"
 #include "render/image/image.h"
 #include "render/renderer.h"
 #include "scene/scene.h"
 
-#include <cstdio>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +32,13 @@ std::vector<int32_t> boundaries(int32_t side, int32_t limit)
 }
 
 } // namespace
+
+std::string pixel_map_c::picture_name(const char* given)
+{
+    std::string name = resolved_name(given);
+    current_access()->size(name.c_str());
+    return name;
+}
 
 pixel_map_c::pixel_map_c(const char* name, scene_c& scene, const char* image_name, bool additive_,
                          float transparency_)
@@ -55,9 +64,17 @@ void pixel_map_c::rebuild(renderer_c& renderer)
 {
     screen_width = renderer.width;
     screen_height = renderer.height;
+    // The old tiles leave the cache once nothing else holds them: a window resized again and again
+    // would otherwise keep a screenful of textures for every size it passed through.
+    std::vector<const texture_c*> old_textures;
+    for (int32_t i = 0; i < tile_count; ++i)
+        if (tiles[size_t(i)].texture && tiles[size_t(i)].texture->texture)
+            old_textures.push_back(tiles[size_t(i)].texture->texture);
     tiles.reset();
     corners.reset();
     tile_count = 0;
+    for (const texture_c* texture : old_textures)
+        renderer.purge_unreferenced(texture);
     if (screen_width <= 0 || screen_height <= 0)
         return;
 
@@ -72,6 +89,10 @@ void pixel_map_c::rebuild(renderer_c& renderer)
                                         1.0f - 2.0f * float(ys[i]) / float(screen_height)};
 
     image_c picture = image_c::read(image.c_str(), -24);
+    // A tile holds its piece of the picture as drawn on this screen: the key says which piece, so a
+    // tile of another screen size, or of another pixel map of the same picture, is never taken for it.
+    const std::string picture_key = current_access()->identity(resolved_name(image.c_str()).c_str()) + " (";
+    const std::string screen_key = " of " + std::to_string(screen_width) + "x" + std::to_string(screen_height) + ")";
     if (picture.width != screen_width || picture.height != screen_height)
         picture.resize(screen_width, screen_height, image_c::keep_modulo, -0.5f);
     tiles = std::make_unique<rectangle_c[]>((columns - 1) * (rows - 1));
@@ -80,10 +101,11 @@ void pixel_map_c::rebuild(renderer_c& renderer)
             const int32_t w = xs[j + 1] - xs[j], h = ys[i + 1] - ys[i];
             image_c tile(w, h, -24, 0, image.c_str());
             tile.copy_from(image_c(picture, xs[j], ys[i], w, h));
-            char key[300];
-            std::snprintf(key, sizeof key, "%s (%u)", image.c_str(), unsigned(tile_count + 1));
+            const std::string key = picture_key + std::to_string(tile_count + 1) + ": " + std::to_string(w) + "x" +
+                                    std::to_string(h) + " at " + std::to_string(xs[j]) + "," +
+                                    std::to_string(ys[i]) + screen_key;
             rectangle_c& r = tiles[size_t(tile_count++)];
-            r.texture = renderer.texture_from_image(key, tile, false, false, true);
+            r.texture = renderer.texture_from_image(key.c_str(), tile, false, false, true);
             r.corner[0] = &corners[i * columns + j];
             r.corner[1] = &corners[i * columns + j + 1];
             r.corner[2] = &corners[(i + 1) * columns + j + 1];

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class pixel_map_c : public process_c {
 public:
@@ -24,7 +25,13 @@ public:
         const corner_s* corner[4] = {};
     };
 
-    // No tiles yet. An opaque picture that is not added covers the whole screen, so `scene` stops
+    // The name of a picture named in a file being read, as the file layer resolves it there (the
+    // file's folder included), so that it is found when the first frame reads it. A picture that does
+    // not exist is reported now, where it is named.
+    static std::string picture_name(const char* given);
+
+    // No tiles yet; `image_name` is a picture_name. An opaque picture that is not added covers the
+    // whole screen, so `scene` stops
     // clearing its colour buffer.
     pixel_map_c(const char* name, scene_c& scene, const char* image_name, bool additive_, float transparency_);
 

@@ -1,6 +1,7 @@
 #include "stage/audio_env.h"
 
 #include "core/error.h"
+#include "core/table_words.h"
 #include "demo/script.h"
 #include "fshell/push_dir.h"
 
@@ -248,6 +249,8 @@ void background_sound_c::update(float time)
     if (run_span(*source, time, start, end) && !source->is_playing())
         source->play();
 }
+
+std::vector<const char*> audio_env_c::command_words() { return table_words(commands); }
 
 audio_env_c::audio_env_c(const char* file, audio_system_c& system_, scene_c& scene_)
     : name(file), system(system_), scene(scene_)

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // The first update of a listener or a positional sound has no earlier moment to measure speed from.
 inline constexpr float audio_never = std::numeric_limits<float>::max();
@@ -65,6 +66,9 @@ public:
 
 class audio_env_c {
 public:
+    // The words of the commands an "AUDIOENV" script may give, after its header.
+    static std::vector<const char*> command_words();
+
     // Reads the "AUDIOENV" script `file`; the waves it names are found next to it.
     audio_env_c(const char* file, audio_system_c& system, scene_c& scene);
     // The background sounds, the positional sounds, the listeners and the processes, each list last first.

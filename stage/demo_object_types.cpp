@@ -3,6 +3,7 @@
 #include "audio/mp3_stream_object.h"
 #include "audio/sound_sys_object.h"
 #include "render/fps_counter_object.h"
+#include "core/table_words.h"
 #include "render/gl_renderer_object.h"
 #include "stage/audio_env_object.h"
 #include "stage/scene_object.h"
@@ -19,4 +20,12 @@ const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_obje
 std::array<object_type_s, 2> demo_object_types(const gl_display_config_c& display)
 {
     return {gl_renderer_type(display, renderer_children), dsound_audio_type(sound_children)};
+}
+
+std::vector<const char*> demo_child_type_words()
+{
+    std::vector<const char*> words = table_words(renderer_children);
+    for (const char* word : table_words(sound_children))
+        words.push_back(word);
+    return words;
 }

@@ -7,7 +7,11 @@
 #include "render/gl_display_config.h"
 
 #include <array>
+#include <vector>
 
 // `display` is the mode the player's settings chose; the tools pass none, and their renderers draw
 // at the window's size.
 std::array<object_type_s, 2> demo_object_types(const gl_display_config_c& display = gl_display_config_c{});
+
+// The type words of the children the renderer and the sound object may add.
+std::vector<const char*> demo_child_type_words();

@@ -2,6 +2,7 @@
 
 #include "assets/grid.h"
 #include "core/string.h"
+#include "core/table_words.h"
 #include "demo/getcommand.h"
 #include "scene/pixel_map.h"
 #include "scene/scene.h"
@@ -106,10 +107,10 @@ std::unique_ptr<process_c> make_starball(const process_args_s& a)
 
 std::unique_ptr<process_c> make_pixel_map(const process_args_s& a)
 {
-    const char* image = a.params.get_string(3);
+    const std::string image = pixel_map_c::picture_name(a.params.get_string(3));
     const float transparency = a.params.get_float("TRANSPARENCY", "T", 0.0f);
     const bool additive = a.params.get_int("ADDITIVE", "A", 0) != 0;
-    return std::make_unique<pixel_map_c>(a.name, a.scene, image, additive, transparency);
+    return std::make_unique<pixel_map_c>(a.name, a.scene, image.c_str(), additive, transparency);
 }
 
 std::unique_ptr<process_c> make_grid(const process_args_s& a)
@@ -134,6 +135,8 @@ const struct {
 };
 
 } // namespace
+
+std::vector<const char*> process_kind_words() { return table_words(kinds); }
 
 std::unique_ptr<process_c> make_process(const char* name, const char* kind, const getcommand_c& params,
                                         renderer_c& renderer, scene_c& scene)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class getcommand_c;
 class process_c;
@@ -10,5 +11,8 @@ class scene_c;
 
 // The process "AddPreProcess NAME KIND ..." or "AddPostProcess NAME KIND ..." asks for, its own
 // values read from `params`; none when no process has that kind word.
+// The kind words of the processes a scene script may add.
+std::vector<const char*> process_kind_words();
+
 std::unique_ptr<process_c> make_process(const char* name, const char* kind, const getcommand_c& params,
                                         renderer_c& renderer, scene_c& scene);

@@ -2,6 +2,7 @@
 
 #include "assets/mesh.h"
 #include "core/error.h"
+#include "core/table_words.h"
 #include "demo/script.h"
 #include "fshell/push_dir.h"
 #include "math/angle.h"
@@ -333,6 +334,8 @@ const command_s commands[] = {
 };
 
 } // namespace
+
+std::vector<const char*> scene_script_words() { return table_words(commands); }
 
 bool read_scene_script(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i& loader)
 {

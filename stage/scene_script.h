@@ -3,6 +3,8 @@
 // rectangles and processes. Files it names are found next to it.
 #pragma once
 
+#include <vector>
+
 class ifsfile_c;
 class object_loader_i;
 class renderer_c;
@@ -11,3 +13,6 @@ class scene_c;
 // Reads the script into `scene`; false, having changed nothing, when the file does not start with
 // "SCENE" (letter case counts). The caller finishes the scene's load.
 bool read_scene_script(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i& loader);
+
+// The words of the commands a scene script may give, after its header.
+std::vector<const char*> scene_script_words();

@@ -29,6 +29,11 @@ ensure_packages() {
 #   parallel, sox      a capture split into segments and joined again, as the README tells it
 #   ccache             the build's compiler cache (CMake uses it when installed): a second configuration
 #                      or checkout compiles only what differs
+#   scdoc              writes the manual pages from their sources in docs/man/
+#   dpkg-dev           dpkg-shlibdeps, which computes the Debian package's dependencies for CPack
+#   lintian            checks the Debian package (package.sh and the package test)
+#   desktop-file-utils desktop-file-validate, the package test's check of the desktop entry
+#   bash-completion    the completion test drives the programs' completion through it
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
@@ -38,4 +43,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg assimp-utils parallel sox
+    scdoc dpkg-dev lintian desktop-file-utils bash-completion
 )

@@ -287,8 +287,9 @@ TEST(import_3ds, material_maps_are_found_beside_the_file)
         std::vector<std::string> keys;
         for (const texture_entry_c& entry : textures.textures)
             keys.push_back(entry.name.c_str());
-        EXPECT_EQ(keys, (std::vector<std::string>{"Image=\"wood.png\" Alpha=\"wood.png\" Mip=1 Filt=1 HQ=0",
-                                                  "Glossiness=10", "Image=\"sky.png\" Mip=1 Filt=1 HQ=0"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{
+                            "Image=\"models\\wood.png\" Alpha=\"models\\wood.png\" Invert=0 Mip=1 Filt=1 HQ=0",
+                            "Glossiness=10", "Image=\"models\\sky.png\" Mip=1 Filt=1 HQ=0"}));
     }
     textures.free_cache();
 }

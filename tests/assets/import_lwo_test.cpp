@@ -305,7 +305,7 @@ TEST(import_lwo, images_come_from_the_texture_cache)
         ASSERT_NE(g->color_map, nullptr);
         EXPECT_TRUE(g->color_map->has_alpha());
         EXPECT_TRUE(g->is_translucent());
-        EXPECT_TRUE(cache.has_key("Image=\"grey.jpg\" Alpha=\"grey.jpg\" Mip=1 Filt=1 HQ=0"));
+        EXPECT_TRUE(cache.has_key("Image=\"grey.jpg\" Alpha=\"grey.jpg\" Invert=1 Mip=1 Filt=1 HQ=0"));
 
         const tri_mesh_c* m = triangles_of(*mesh, "Matte");
         ASSERT_NE(m->color_map, nullptr);

@@ -195,9 +195,10 @@ TEST(studio_reader, lights_read_colour_spot_switches_and_multiplier)
     EXPECT_TRUE(spot.spot);
     EXPECT_EQ(spot.intensity, 2.0f);
     EXPECT_EQ(spot.flare_intensity, 0.5f);
-    // Target (0, 10, 10) in the file is (0, 10, 10) up and ahead: 45 degrees up, straight ahead.
+    // Target (0, 10, 10) in the file is (0, 10, 10) up and ahead: 45 degrees up (pitch counts
+    // downward), straight ahead.
     EXPECT_FLOAT_EQ(spot.heading, 0.0f);
-    EXPECT_FLOAT_EQ(spot.pitch, std::numbers::pi_v<float> / 4);
+    EXPECT_FLOAT_EQ(spot.pitch, -std::numbers::pi_v<float> / 4);
     EXPECT_FLOAT_EQ(spot.bank, -std::numbers::pi_v<float> / 4);
     EXPECT_FLOAT_EQ(spot.cone_angle, 30 * std::numbers::pi_v<float> / 180);
     EXPECT_FLOAT_EQ(spot.edge_angle, 10 * std::numbers::pi_v<float> / 180);

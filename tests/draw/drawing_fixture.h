@@ -74,8 +74,8 @@ protected:
         return *light;
     }
 
-    // One frame of the scene pass with the given objects.
-    void draw(std::initializer_list<object_c*> objects, const color_c& clear_colour = {0, 0, 0})
+    // One frame of the scene pass with the given objects at scene time `time`.
+    void draw(std::initializer_list<object_c*> objects, const color_c& clear_colour = {0, 0, 0}, float time = 0.0f)
     {
         renderer->clear(clear_colour, true, true, false);
         const float full[4] = {0, 0, 1, 1};
@@ -87,8 +87,8 @@ protected:
         camera.set_projection(*renderer);
         for (object_c* object : objects) {
             object->transform(nullptr);
-            object->advance(scene, camera, 0.0f, 0);
-            object->prepare(*renderer, scene, camera, 0.0f, 0);
+            object->advance(scene, camera, time, 0);
+            object->prepare(*renderer, scene, camera, time, 0);
         }
         renderer->draw_visible();
     }

@@ -1,14 +1,21 @@
 // Meshes drawn by the GL renderer offscreen and read back: material colours, lighting, translucency,
-// back faces, textures, lines, and no redundant state change between elements of one material.
+// back faces, textures, lines, no redundant state change between elements of one material, and a
+// 3D Studio spot lighting what it aims at.
 #include "assets/wire_mesh.h"
+#include "fshell/source.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
+#include "scene/flare.h"
+#include "stage/object_loader.h"
+#include "tests/assets/studio_bytes.h"
 #include "tests/draw/drawing_fixture.h"
 #include "tests/render/gl_call_counter.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -286,4 +293,34 @@ TEST_F(mesh_drawing, the_highlight_spot_lies_where_the_light_reflects_towards_th
         meshes.clear();
     }
     scene.lights.destroy_all();
+}
+
+TEST_F(mesh_drawing, a_3d_studio_spot_lights_the_face_its_target_lies_on)
+{
+    using namespace studio_bytes;
+    // Two white faces turned toward the camera, the upper one tilted down to face (0, −0.8, −0.6), the
+    // lower one up to face (0, 0.8, −0.6); the spot below the upper one's centre aims at that centre.
+    // The file's y and z are the engine's z and y.
+    const std::string two_faces = faces({{2, 1, 0, 0}, {2, 3, 1, 0}}, group("Matte", {0, 1}));
+    const std::string room =
+        file(material("Matte", byte_color(0xA020, 255, 255, 255)) +
+             object("Upper", mesh(points({-1.5f, -0.64f, 1.98f, 1.5f, -0.64f, 1.98f, -1.5f, 0.64f, 1.02f, 1.5f,
+                                          0.64f, 1.02f}) +
+                                  two_faces)) +
+             object("Lower", mesh(points({-1.5f, 0.64f, -1.02f, 1.5f, 0.64f, -1.02f, -1.5f, -0.64f, -1.98f, 1.5f,
+                                          -0.64f, -1.98f}) +
+                                  two_faces)) +
+             object("Spot", light(0, -3, 0, chunk(0x0011, std::string("\xff\xff\xff", 3)) +
+                                                chunk(0x4610, floats({0, 0, 1.5f, 20, 30})))));
+    scratch_dir_c scratch;
+    scratch.write("room.3ds", room);
+    const source_c source(scratch.path().c_str());
+    include(scene, "room.3ds", *renderer);
+    draw({scene.objects.find("Upper"), scene.objects.find("Lower")});
+    // The light falls along (0, 1.5, 3) / |(0, 1.5, 3)|: 0.894 of full on the upper face, 0.179 on the lower.
+    const float distance = std::sqrt(11.25f);
+    EXPECT_NEAR(pixel(32, 12).g, 255.0f * 3.0f / distance, 2.0f);
+    EXPECT_NEAR(pixel(32, 36).g, 255.0f * 0.6f / distance, 2.0f);
+    // The light's flare holds a texture of this renderer, which goes before the scene.
+    static_cast<flare_c*>(scene.objects.find("Spot.Flare"))->map.reset();
 }

@@ -85,11 +85,22 @@ TEST_F(process_drawing, pixel_map_lays_the_picture_texel_for_texel_and_turns_off
     // 64 wide is one column; 48 high is rows of 32 and 16.
     EXPECT_EQ(dump.str(), "PIXEL MAP \"Map\"\nImage \"quadrants-64x48.png\"\nMaps: 2\nScreen Size: 64x48\n");
 
-    // A new screen size remakes the tiles for it: 40 wide is columns of 32 and 8.
+    // A new screen size remakes the tiles for it: 40 wide is columns of 32 and 8, each a texture of
+    // its own piece, and the old tiles leave the cache.
     renderer->set_screen_size(40, 48);
     map.advance(*renderer, scene, camera, 0.0f);
+    renderer->clear({0, 0, 0}, true, true, false);
     map.apply(*renderer, scene, camera, 0.0f);
     renderer->set_screen_size(width, height);
+    const int32_t sizes[4][2] = {{32, 32}, {8, 32}, {32, 16}, {8, 16}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(map.tiles[i].texture->texture->width(), sizes[i][0]) << i;
+        EXPECT_EQ(map.tiles[i].texture->texture->height(), sizes[i][1]) << i;
+    }
+    EXPECT_EQ(renderer->cache_count(), 4);
+    // Drawn over the whole surface, the narrow right-hand tiles start at x 51: green above, white below.
+    expect_pixel(53, 5, {0, 255, 0});
+    expect_pixel(53, 40, {255, 255, 255});
     dump.str("");
     map.dump_info(dump);
     EXPECT_EQ(dump.str(), "PIXEL MAP \"Map\"\nImage \"quadrants-64x48.png\"\nMaps: 4\nScreen Size: 40x48\n");

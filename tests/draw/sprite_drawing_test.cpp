@@ -1,12 +1,19 @@
 // Sprites and lens flares drawn by the GL renderer offscreen and read back: the picture on the square
-// the right way up, the dissolve, and a flare hidden by a nearer object or drawn over it.
+// the right way up, the dissolve, a flare hidden by a nearer object or drawn over it, and emitters of
+// both: their particles on the screen, where they are born and how they fade.
 #include "render/image/flare_def.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
+#include "scene/emitter.h"
 #include "scene/flare.h"
 #include "tests/draw/drawing_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,6 +28,46 @@ image_c four_colours()
     std::copy(top, top + 6, image.row(0));
     std::copy(bottom, bottom + 6, image.row(1));
     return image;
+}
+
+class emitter_drawing : public drawing_test {
+protected:
+    struct lit_s {
+        int level;       // the brightest channel
+        float distance;  // from the middle of the screen, in pixels
+    };
+    std::vector<lit_s> lit_pixels() const
+    {
+        std::vector<lit_s> lit;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const rgb_s seen = pixel(x, y);
+                const int level = std::max({seen.r, seen.g, seen.b});
+                if (level > 0)
+                    lit.push_back({level, std::hypot(x + 0.5f - width / 2.0f, y + 0.5f - height / 2.0f)});
+            }
+        return lit;
+    }
+    // How many pixels of the middle row are brighter than a quarter.
+    int middle_row_width() const
+    {
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            const rgb_s seen = pixel(x, height / 2);
+            count += std::max({seen.r, seen.g, seen.b}) > 64;
+        }
+        return count;
+    }
+};
+
+// An explosion at z = 30 whose particles stand still for the one second they live.
+void still_explosion(emitter_c& emitter, uint32_t flags, float radius)
+{
+    emitter.flags |= emitter_explosion | flags;
+    emitter.position = {0, 0, 30};
+    emitter.spawn_radius = radius;
+    emitter.lifetime_min = emitter.lifetime_max = 1.0f;
+    emitter.half_gravity = 0.0f;
 }
 
 } // namespace
@@ -97,4 +144,67 @@ TEST_F(sprite_drawing, a_flare_that_hides_behind_objects_is_hidden_by_a_nearer_o
         }
     }
     flare.map.reset();
+}
+
+TEST_F(emitter_drawing, sprite_particles_appear_on_their_disc_and_dissolve_with_age)
+{
+    image_c white(2, 2, -24);
+    std::fill(white.row(0), white.row(0) + 2 * white.stride(), 255);
+    auto dot = std::make_unique<sprite_c>("Dot");
+    dot->map = renderer->texture_from_image("White", white, false, false, false);
+    emitter_c sparks("Sparks");
+    still_explosion(sparks, emitter_dissolving, 8.0f);
+    sparks.set_particles(40, std::move(dot));
+
+    // All are born on the first frame, on a disc of radius 8 facing the camera 40 away, where a unit
+    // is 1.92 pixels: within 8 units of the middle, and half a square's diagonal more.
+    draw({&sparks}, {0, 0, 0}, 0.0f);
+    std::vector<lit_s> lit = lit_pixels();
+    ASSERT_FALSE(lit.empty());
+    float farthest = 0.0f;
+    for (const lit_s& p : lit) {
+        EXPECT_EQ(p.level, 255);
+        farthest = std::max(farthest, p.distance);
+    }
+    EXPECT_LE(farthest, (8.0f + std::sqrt(2.0f)) * 1.92f + 1.0f);
+    EXPECT_GT(farthest, 8.0f);  // a disc, not a point
+
+    // Half way through their lives they are half dissolved: a pixel under one particle is half white,
+    // and one under more is lighter.
+    draw({&sparks}, {0, 0, 0}, 0.5f);
+    lit = lit_pixels();
+    ASSERT_FALSE(lit.empty());
+    const auto dimmest = std::min_element(lit.begin(), lit.end(), [](const lit_s& a, const lit_s& b) {
+        return a.level < b.level;
+    });
+    EXPECT_NEAR(dimmest->level, 128, 1);
+
+    // After their one second nothing is left.
+    draw({&sparks}, {0, 0, 0}, 1.5f);
+    EXPECT_TRUE(lit_pixels().empty());
+}
+
+TEST_F(emitter_drawing, flare_particles_shrink_as_they_fade)
+{
+    flare_def_s glow;
+    glow.color = 0xFFFFFF;
+    glow.ring_size = 0.0f;
+    auto spark = std::make_unique<flare_c>("Spark");
+    spark->map = renderer->flare_texture(glow, 64, "spark.flr");
+    emitter_c sparks("Sparks");
+    still_explosion(sparks, emitter_fading, 0.0f);
+    sparks.set_particles(1, std::move(spark));
+    scene.flare_intensity = 3.0f;
+
+    // Born at 0 in the middle of the screen; its intensity, which is its size, falls from 1 to 0.
+    const auto width_at = [&](float time) {
+        draw({&sparks}, {0, 0, 0}, time);
+        return middle_row_width();
+    };
+    const int born = width_at(0.0f), quarter_gone = width_at(0.25f), three_quarters_gone = width_at(0.75f);
+    EXPECT_GT(born, 16);
+    EXPECT_NEAR(quarter_gone, born * 0.75f, 2.0f);
+    EXPECT_NEAR(three_quarters_gone, born * 0.25f, 2.0f);
+    EXPECT_GT(three_quarters_gone, 0);
+    EXPECT_EQ(width_at(1.25f), 0);
 }

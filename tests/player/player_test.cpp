@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,18 +28,20 @@ protected:
         fs::create_directories(run_dir);
     }
 
-    // Packs the show's files into kesto-demo.qar in the player's working directory.
-    void make_archive(const std::map<std::string, std::string>& files)
+    // Packs the show's files into `archive`, by default kesto-demo.qar in the player's working directory.
+    void make_archive(const std::map<std::string, std::string>& files, fs::path archive = {})
     {
+        if (archive.empty())
+            archive = run_dir / "kesto-demo.qar";
+        fs::create_directories(archive.parent_path());
         for (const auto& [name, text] : files)
             scratch.write("show/" + name, text);
-        ASSERT_EQ(run_program({KESTO_QAR, "pack", (scratch.path() / "show").string(),
-                               (run_dir / "kesto-demo.qar").string()}),
-                  0);
+        ASSERT_EQ(run_program({KESTO_QAR, "pack", (scratch.path() / "show").string(), archive.string()}), 0);
     }
 
     std::unique_ptr<child_process_c> start_player(std::vector<std::string> unset = {},
-                                                  const std::vector<std::string>& env = {})
+                                                  const std::vector<std::string>& env = {},
+                                                  const std::vector<std::string>& args = {})
     {
         child_process_c::options_s options;
         options.dir = run_dir;
@@ -48,7 +51,9 @@ protected:
         options.env.insert(options.env.end(), env.begin(), env.end());
         options.unset = std::move(unset);
         options.stderr_path = scratch.path() / "stderr";
-        auto started = std::make_unique<child_process_c>(std::vector<std::string>{KESTO_PLAYER}, options);
+        std::vector<std::string> command{KESTO_PLAYER};
+        command.insert(command.end(), args.begin(), args.end());
+        auto started = std::make_unique<child_process_c>(command, options);
         started_player = started.get();
         return started;
     }
@@ -83,6 +88,26 @@ protected:
         const std::string id = wait_for_window(title);
         ASSERT_FALSE(id.empty()) << "no window \"" << title << "\" came up";
         EXPECT_EQ(run_program({"xdotool", "windowfocus", "--sync", id, "key", key}), 0);
+    }
+
+    // The width and height of the shown window titled `title`, as xwininfo gives them, looked for as
+    // long as the player runs. The window is made anew for the renderer's pixel format while the demo
+    // loads, so the one asked for is the one that is on the screen.
+    std::string window_size(const std::string& title)
+    {
+        for (;;) {
+            const std::string id = wait_for_window(title);
+            if (id.empty())
+                break;
+            const command_result_s info = run_command("xwininfo -id " + id + " 2>/dev/null");
+            std::smatch width, height;
+            if (info.status == 0 && info.output.find("IsViewable") != std::string::npos &&
+                std::regex_search(info.output, width, std::regex("Width: (\\d+)")) &&
+                std::regex_search(info.output, height, std::regex("Height: (\\d+)")))
+                return width[1].str() + "x" + height[1].str();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "no window \"" + title + "\" shown";
     }
 
     std::string player_stderr() { return read_whole_file(scratch.path() / "stderr"); }
@@ -215,4 +240,32 @@ TEST_F(player, plays_music_to_its_end_through_the_systems_sound_output)
     // The music lasts 12.4 seconds; the demo ends with it, however long a loaded machine takes.
     EXPECT_EQ(demo->wait(), 0);
     EXPECT_EQ(player_stderr(), "");
+}
+
+// A renderer whose fade lasts ten minutes: the show runs until Escape.
+const std::string long_show = "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddEvent In FADE_IN TIME=600\n";
+
+TEST_F(player, plays_the_archive_it_is_given_in_a_window)
+{
+    // No kesto-demo.qar in the working directory: only the named archive can play.
+    const fs::path other = scratch.path() / "elsewhere" / "other show.qar";
+    make_archive({{"kesto-demo-sfx.dem", long_show}}, other);
+    auto demo = start_player({}, {}, {other.string(), "--window"});
+    press("Kesto-Demo Setup", "Return");
+    // The dialog's "Current" gives the window its default size on the 1024x768 screen.
+    EXPECT_EQ(window_size("Kesto Demo"), "640x480");
+    press("Kesto Demo", "Escape");
+    EXPECT_EQ(demo->wait(), 0);
+    EXPECT_EQ(player_stderr(), "");
+}
+
+TEST_F(player, without_the_dialog_plays_the_saved_choices_in_a_window_of_the_given_size_and_writes_nothing)
+{
+    make_archive({{"kesto-demo-sfx.dem", long_show}});
+    auto demo = start_player({}, {}, {"--no-dialog", "--size", "320x200"});
+    EXPECT_EQ(window_size("Kesto Demo"), "320x200");
+    press("Kesto Demo", "Escape");
+    EXPECT_EQ(demo->wait(), 0);
+    EXPECT_EQ(player_stderr(), "");
+    EXPECT_FALSE(fs::exists(config_home));
 }

@@ -8,6 +8,7 @@
 #include "tests/render/offscreen_renderer.h"
 #include "tests/support/test_support.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,30 @@ TEST_F(gl_renderer, scissor_and_viewport_turn_top_left_rectangles_into_gl_ones)
     EXPECT_EQ(gl_calls()["glViewport"], 0);
     EXPECT_EQ(renderer->viewport[2], 0);
     EXPECT_EQ(gl_integers(GL_VIEWPORT), (std::vector<GLint>{6, 48 - 4 - 24, 21, 24}));
+}
+
+TEST_F(gl_renderer, rectangles_past_any_screen_are_held_to_two_to_the_24_pixels)
+{
+    constexpr int32_t most = 1 << 24;
+    const float huge = 1e10f, infinite = std::numeric_limits<float>::infinity();
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float rect[4];
+        std::vector<int32_t> pixels;
+    } cases[] = {
+        {{huge, 0.0f, huge, 1.0f}, {most, 0, most, 48}},
+        {{0.0f, -huge, 1.0f, infinite}, {0, -most, 64, most}},
+        {{-infinite, none, none, -huge}, {-most, 0, 0, -most}},
+    };
+    for (const auto& c : cases) {
+        renderer->set_scissor_rect(c.rect);
+        EXPECT_EQ(std::vector<int32_t>(renderer->scissor, renderer->scissor + 4), c.pixels);
+        renderer->set_viewport_rect(c.rect);
+        EXPECT_EQ((std::vector<int32_t>{renderer->viewport_x, renderer->viewport_y, renderer->viewport_width,
+                                        renderer->viewport_height}),
+                  c.pixels);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }
 
 TEST_F(gl_renderer, the_state_cache_issues_no_redundant_call)

@@ -1,3 +1,6 @@
+#include "fshell/push_dir.h"
+#include "fshell/qar_writer.h"
+#include "fshell/source.h"
 #include "math/random.h"
 #include "render/image/flare_image.h"
 #include "render/gl_renderer_object.h"
@@ -284,20 +287,45 @@ TEST_F(texture_cache, mip_levels_hold_the_picture_scaled_down)
     EXPECT_EQ(texels(*map->texture, GL_RGB, 2), (std::vector<uint8_t>{200, 200, 200}));
 }
 
-TEST_F(texture_cache_files, requests_share_one_texture_per_key_ignoring_letter_case)
+TEST_F(texture_cache_files, requests_share_one_texture_per_file_as_the_source_tells_files_apart)
 {
     configure(config_with(1, false));
     const auto first = renderer->texture_from_file("png/basn2c08.png", true, true, false);
-    // A hit reads nothing: the second name exists only as a key.
-    const auto second = renderer->texture_from_file("PNG/BASN2C08.PNG", true, true, false);
-    EXPECT_EQ(first->texture, second->texture);
+    // The same file named from its own folder, as a loader there names it.
+    {
+        const push_dir_c in_png("png/loader");
+        const auto second = renderer->texture_from_file("basn2c08.png", true, true, false);
+        EXPECT_EQ(first->texture, second->texture);
+        EXPECT_EQ(renderer->textures.first()->references, 2);
+    }
     ASSERT_EQ(renderer->cache_count(), 1);
-    EXPECT_STREQ(renderer->textures.first()->name.c_str(), "Image=\"png/basn2c08.png\" Mip=0 Filt=1 HQ=0");
-    EXPECT_EQ(renderer->textures.first()->references, 2);
+    EXPECT_STREQ(renderer->textures.first()->name.c_str(), "Image=\"png\\basn2c08.png\" Mip=0 Filt=1 HQ=0");
+    // A folder on disk tells letter cases apart: this is another file, and there is none.
+    EXPECT_FATAL(renderer->texture_from_file("PNG/BASN2C08.PNG", true, true, false), "FSHELL", "PNG\\BASN2C08.PNG",
+                 "File does not exist!");
+
+    // An archive does not: every spelling is the member as it is stored, and a hit reads nothing.
+    {
+        scratch_dir_c scratch;
+        const std::string archive = (scratch.path() / "pictures.qar").string();
+        {
+            ollfile_c out(archive.c_str());
+            qar_writer_c writer(out, {"Pics\\Colour.png"});
+            const std::string bytes = read_whole_file(shared_test_data("png/basn2c08.png"));
+            writer.add(bytes.data(), bytes.size());
+            writer.finish();
+        }
+        const source_c source(archive.c_str());
+        const auto stored = renderer->texture_from_file("Pics/Colour.png", true, true, false);
+        const auto folded = renderer->texture_from_file("PICS/colour.PNG", true, true, false);
+        EXPECT_EQ(stored->texture, folded->texture);
+        EXPECT_STREQ(renderer->textures.last()->name.c_str(), "Image=\"Pics\\Colour.png\" Mip=0 Filt=1 HQ=0");
+        EXPECT_EQ(renderer->cache_count(), 2);
+    }
 
     const auto other = renderer->texture_from_file("png/basn2c08.png", true, true, true);
     EXPECT_NE(other->texture, first->texture);
-    EXPECT_EQ(renderer->cache_count(), 2);
+    EXPECT_EQ(renderer->cache_count(), 3);
 
     // File textures carry no alpha, even from a file that has it.
     const auto alpha_file = renderer->texture_from_file("png/basn6a08.png", false, false, false);
@@ -345,13 +373,14 @@ TEST_F(texture_cache_files, an_alpha_file_gives_the_colour_its_alpha_inverted_or
         EXPECT_EQ(texels(*map->texture, GL_RGBA), expected) << invert;
     }
     EXPECT_STREQ(renderer->textures.first()->name.c_str(),
-                 "Image=\"png/basn2c08.png\" Alpha=\"png/basn0g08.png\" Mip=0 Filt=0 HQ=0");
+                 "Image=\"png\\basn2c08.png\" Alpha=\"png\\basn0g08.png\" Invert=0 Mip=0 Filt=0 HQ=0");
 
-    // The inversion is not part of the key: the first request decided it.
+    // The inversion is part of the key: requests that differ only in it get textures of their own.
     const auto plain = renderer->texture_from_files("png/basn2c08.png", "png/basn0g08.png", false, true, true, false);
     const auto inverted = renderer->texture_from_files("png/basn2c08.png", "png/basn0g08.png", true, true, true, false);
-    EXPECT_EQ(plain->texture, inverted->texture);
-    EXPECT_EQ(texels(*inverted->texture, GL_RGBA)[3], grey.row(0)[0]);
+    EXPECT_NE(plain->texture, inverted->texture);
+    EXPECT_EQ(texels(*plain->texture, GL_RGBA)[3], grey.row(0)[0]);
+    EXPECT_EQ(texels(*inverted->texture, GL_RGBA)[3], 255 - grey.row(0)[0]);
 
     EXPECT_FATAL(renderer->texture_from_files("png/basn2c08.png", "jpeg/testorig.jpg", false, false, false, false),
                  "Z3N", "jpeg/testorig.jpg", "Inconsistent alpha texture size!");
@@ -628,16 +657,18 @@ TEST_F(texture_cache, a_key_filed_twice_finds_its_first_entry_then_the_next_once
 {
     const image_c image = pattern(4, 4, -24);
     texture_c* const first = renderer->cache_insert("Twice", image, false, false, false);
-    texture_c* const second = renderer->cache_insert("TWICE", image, false, false, false);
-    EXPECT_EQ(renderer->cache_find("twice"), first);
+    texture_c* const second = renderer->cache_insert("Twice", image, false, false, false);
+    // Keys match letter for letter.
+    EXPECT_EQ(renderer->cache_find("TWICE"), nullptr);
+    EXPECT_EQ(renderer->cache_find("Twice"), first);
     renderer->release(first);
     renderer->release(first);
     renderer->purge_unreferenced();
-    EXPECT_EQ(renderer->cache_find("twice"), second);
+    EXPECT_EQ(renderer->cache_find("Twice"), second);
     EXPECT_EQ(renderer->textures.first()->references, 2);
     renderer->release(second);
     renderer->release(second);
     renderer->purge_unreferenced();
-    EXPECT_EQ(renderer->cache_find("twice"), nullptr);
+    EXPECT_EQ(renderer->cache_find("Twice"), nullptr);
     EXPECT_EQ(warnings, "");
 }

@@ -2,6 +2,7 @@
 // without distance fading, its fading in fog, when it is not drawn, copies, dumps, and the "SPRITE"
 // and "FLARE" files.
 #include "fshell/fsfile.h"
+#include "fshell/push_dir.h"
 #include "fshell/source.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
@@ -22,6 +23,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -412,15 +414,36 @@ TEST_F(sprite_files, a_sprite_file_names_its_pictures_and_flags)
     const auto* texture = static_cast<const noted_texture_c*>(static_cast<const static_map_c&>(*s->map).texture);
     const int transparency_alpha = texture->first_alpha;
 
-    // Opacity takes the grey levels as they are, transparency inverts them.
-    texture_renderer_c other;
-    scratch.write("star.spr", "SPRITE\nOpacityMap alpha.png\nColorMap colour.png\n");
-    const ifsfile_c file("star.spr");
-    s = read_sprite_file("Star", file, other);
-    texture = static_cast<const noted_texture_c*>(static_cast<const static_map_c&>(*s->map).texture);
-    EXPECT_EQ(texture->first_alpha, 255 - transparency_alpha);
-    EXPECT_STREQ(other.textures.last()->name.c_str(), "Image=\"colour.png\" Alpha=\"alpha.png\" Mip=1 Filt=1 HQ=0");
+    // Opacity takes the grey levels as they are, transparency inverts them: over the same two files
+    // they are two textures.
+    std::unique_ptr<sprite_c> opaque = sprite("SPRITE\nOpacityMap alpha.png\nColorMap colour.png\n");
+    const auto* opaque_texture =
+        static_cast<const noted_texture_c*>(static_cast<const static_map_c&>(*opaque->map).texture);
+    EXPECT_NE(opaque_texture, texture);
+    EXPECT_EQ(opaque_texture->first_alpha, 255 - transparency_alpha);
+    EXPECT_EQ(last_key(), "Image=\"colour.png\" Alpha=\"alpha.png\" Invert=0 Mip=1 Filt=1 HQ=0");
     s.reset();
+    opaque.reset();
+}
+
+TEST_F(sprite_files, the_same_picture_name_in_two_folders_is_two_textures)
+{
+    scratch.write("a/tex.png", read_whole_file(test_data("image/quadrants-64x48.png")));
+    scratch.write("b/tex.png", read_whole_file(test_data("image/quadrants-2x2.png")));
+    std::vector<std::unique_ptr<sprite_c>> loaded;
+    for (const char* folder : {"a", "b"}) {
+        // As a scene script in that folder loads it: the folder is current while it reads.
+        scratch.write(std::string(folder) + "/s.spr", "SPRITE\nColorMap tex.png\n");
+        const push_dir_c here((std::string(folder) + "/main.scn").c_str());
+        const ifsfile_c file("s.spr");
+        loaded.push_back(read_sprite_file("Star", file, renderer));
+    }
+    const auto width_of = [](const sprite_c& s) {
+        return static_cast<const static_map_c&>(*s.map).texture->width();
+    };
+    EXPECT_EQ(width_of(*loaded[0]), 64);
+    EXPECT_EQ(width_of(*loaded[1]), 2);
+    EXPECT_EQ(last_key(), "Image=\"b\\tex.png\" Mip=1 Filt=1 HQ=0");
 }
 
 TEST_F(sprite_files, files_of_other_kinds_and_broken_ones)

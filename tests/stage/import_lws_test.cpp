@@ -220,6 +220,18 @@ TEST_F(import_lws, parents_targets_and_morph_targets_are_object_numbers_resolved
     EXPECT_GT(place(cube), place(second));
 }
 
+TEST_F(import_lws, a_morph_target_may_come_before_or_after_its_object)
+{
+    for (const bool earlier : {true, false}) {
+        scene_c& s = load(earlier ? "LoadObject cube.lwo\nLoadObject cube.lwo\nMorphTarget 1\n"
+                                  : "LoadObject cube.lwo\nMorphTarget 2\nLoadObject cube.lwo\n");
+        ASSERT_EQ(s.objects.count(), 2);
+        const auto* first = static_cast<mesh_c*>(s.objects.first());
+        const auto* second = static_cast<mesh_c*>(s.objects.last());
+        EXPECT_EQ(earlier ? second->morph_target : first->morph_target, earlier ? first : second) << earlier;
+    }
+}
+
 TEST_F(import_lws, lights_take_their_keywords_only_in_their_conditions)
 {
     scene_c& s = load("AddLight\nLightName Key\nLightMotion (unnamed)\n9\n1\n" + motion_key("1 2 3 0 90 0 1 1 1", 0) +
@@ -391,6 +403,7 @@ TEST_F(import_lws, only_the_last_camera_is_the_scenes)
 
 TEST_F(import_lws, ambient_backdrop_picture_and_fog)
 {
+    scratch.write("scenes/sky.png", read_whole_file(test_data("image/quadrants-2x2.png")));
     scratch.write("scenes/inner.lws", "LWSC 1\nAmbientColor 255 0 51\nAmbIntensity 0.5\nGlobalFlareIntensity 0.3\n"
                                       "EnableLensFlare 0\nBackdropColor 0 0 255\nBGImage sky.png\n"
                                       "FogType 2\nFogMinDist 1\nFogMaxDist 9\nFogMinAmount 0.1\nFogMaxAmount 0.8\n"

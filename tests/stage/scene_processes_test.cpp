@@ -3,6 +3,7 @@
 #include "assets/grid.h"
 #include "fshell/source.h"
 #include "scene/animation.h"
+#include "scene/camera.h"
 #include "scene/pixel_map.h"
 #include "scene/scene.h"
 #include "scene/screen_processes.h"
@@ -126,6 +127,7 @@ TEST_F(scene_processes, multiply_and_star_ball)
 
 TEST_F(scene_processes, pixel_map_and_grid)
 {
+    scratch.write("pic.png", read_whole_file(test_data("image/quadrants-2x2.png")));
     scratch.write("wall.rto", "RTOBJECT\nSphere R=10\nTransparency 0.5\n");
     scene_c& s = load("AddPostProcess Glass PIXELMAP pic.png T=0.5 A=1\nAddPostProcess Ball GRID wall.rto V=3 H=4\n");
     EXPECT_TRUE(s.flags & scene_clear_color_buffer);
@@ -144,6 +146,26 @@ TEST_F(scene_processes, pixel_map_and_grid)
     const scene_c& covered = load("AddPostProcess Ball GRID wall.rto V=3 H=4\n");
     EXPECT_FALSE(covered.flags & scene_clear_color_buffer);
     EXPECT_TRUE(covered.flags & scene_clear_stencil_buffer);
+}
+
+TEST_F(scene_processes, a_pixel_map_names_its_picture_from_the_scene_script_folder)
+{
+    scratch.write("sub/pic.png", read_whole_file(test_data("image/quadrants-2x2.png")));
+    scratch.write("sub/main.scn", "SCENE\nAddPreProcess Back PIXELMAP pic.png\n");
+    scene = std::make_unique<scene_c>("sub/main.scn");
+    include(*scene, "sub/main.scn", renderer);
+    auto& map = const_cast<pixel_map_c&>(nth<pixel_map_c>(scene->pre_processes, 0));
+    EXPECT_STREQ(map.image.c_str(), "sub\\pic.png");
+    // The first frame reads it from the root, long after the script is closed.
+    renderer.set_screen_size(64, 48);
+    camera_c camera;
+    map.advance(renderer, *scene, camera, 0.0f);
+    EXPECT_EQ(map.tile_count, 2);
+
+    // One that is missing is reported as the script names it, not on the first frame.
+    scratch.write("sub/main.scn", "SCENE\nAddPreProcess Back PIXELMAP gone.png\n");
+    EXPECT_FATAL(include(*scene, "sub/main.scn", renderer), "FSHELL", (scratch.path() / "sub/gone.png").string(),
+                 "File does not exist!");
 }
 
 TEST_F(scene_processes, grid_rays_that_miss_lie_at_the_largest_distance)

@@ -4,6 +4,7 @@
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tone_wav.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -66,23 +67,6 @@ int difference(const wav_s& whole, const wav_s& part, size_t from)
     return largest;
 }
 
-// A 16-bit mono WAV of a 700 Hz sine at half scale, half a second long at 22050 Hz.
-std::string tone_wav()
-{
-    const auto bytes = [](uint32_t v, int count) {
-        std::string out;
-        for (int i = 0; i < count; ++i)
-            out += static_cast<char>(v >> (8 * i) & 0xff);
-        return out;
-    };
-    std::string samples;
-    for (int i = 0; i < 11025; ++i)
-        samples += bytes(static_cast<uint16_t>(static_cast<int16_t>(16384 * std::sin(2 * M_PI * 700.0 * i / 22050))), 2);
-    const std::string format = bytes(1, 2) + bytes(1, 2) + bytes(22050, 4) + bytes(44100, 4) + bytes(2, 2) + bytes(16, 2);
-    const std::string chunks = "fmt " + bytes(16, 4) + format + "data" + bytes(uint32_t(samples.size()), 4) + samples;
-    return "RIFF" + bytes(uint32_t(chunks.size() + 4), 4) + "WAVE" + chunks;
-}
-
 bool installed(const char* program) { return run_program({"sh", "-c", std::string("command -v ") + program}) == 0; }
 
 class kesto_capture_start : public ::testing::Test {
@@ -94,7 +78,7 @@ protected:
         // and a flash that spans the start.
         scratch.write("show/cube.lwo", red_cube_lwo());
         scratch.write("show/moving.lws", moving_cube_lws());
-        scratch.write("show/buzz.wav", tone_wav());
+        scratch.write("show/buzz.wav", mono_tone_wav(700.0, 11025));
         scratch.write("show/sparks.emt", "EMITTER\nVolcano\nParticleObject cube.lwo\nParticles 150\n"
                                          "Velocity MIN=1 MAX=3\nAngle MAX=60\nRadius 0.5\nLifeTime MIN=0.3 MAX=0.9\n");
         scratch.write("show/sky.scn", "SCENE\nIncludeScene moving.lws\nLoadObject Sparks sparks.emt\n"
@@ -227,6 +211,11 @@ TEST_F(kesto_capture_start, a_capture_of_sound_alone_keeps_its_memory_however_lo
         getrusage(RUSAGE_CHILDREN, &usage);
         return usage.ru_maxrss;
     };
+#ifdef KESTO_SANITIZED
+    // The address sanitizer holds freed blocks back (up to 256 MB), so a longer run would look larger.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=1").c_str(), 1);
+#endif
     const auto sound_alone = [&](const char* seconds) {
         return run({KESTO_CAPTURE, "--size", "320x240", "--fps", "30", "--seconds", seconds, "--wav", "still.wav",
                     "show", "still.dem"});

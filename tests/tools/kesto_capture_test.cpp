@@ -5,6 +5,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/heavy_scene.h"
+#include "tests/tools/tone_wav.h"
 
 #include <gtest/gtest.h>
 
@@ -212,33 +214,12 @@ TEST_F(kesto_capture, mixes_exactly_one_frame_of_sound_per_frame_into_the_wav)
     EXPECT_GT(loudest, 16000);
 }
 
-namespace {
-
-// A 16-bit mono WAV of a 1 kHz sine at half scale, a second long at 22050 Hz.
-std::string mono_tone_wav()
-{
-    const auto bytes = [](uint32_t v, int count) {
-        std::string out;
-        for (int i = 0; i < count; ++i)
-            out += static_cast<char>(v >> (8 * i) & 0xff);
-        return out;
-    };
-    std::string samples;
-    for (int i = 0; i < 22050; ++i)
-        samples += bytes(static_cast<uint16_t>(static_cast<int16_t>(16384 * std::sin(2 * M_PI * 1000.0 * i / 22050))), 2);
-    const std::string format = bytes(1, 2) + bytes(1, 2) + bytes(22050, 4) + bytes(44100, 4) + bytes(2, 2) + bytes(16, 2);
-    const std::string chunks = "fmt " + bytes(16, 4) + format + "data" + bytes(uint32_t(samples.size()), 4) + samples;
-    return "RIFF" + bytes(uint32_t(chunks.size() + 4), 4) + "WAVE" + chunks;
-}
-
-} // namespace
-
 // The audio environment is mixed like every other sound: a buzz on a cube left of the camera for the
 // first second, then on one to its right; the WAV's balance goes from left to right.
 TEST_F(kesto_capture, an_audio_environment_places_its_sounds_in_the_wav)
 {
     scratch.write("show/cube.lwo", red_cube_lwo());
-    scratch.write("show/buzz.wav", mono_tone_wav());
+    scratch.write("show/buzz.wav", mono_tone_wav(1000.0, 22050));
     scratch.write("show/two.scn", "SCENE\nAddCamera Cam\nLoadObject Left cube.lwo\nObjectPosition Left {-10 0 10}\n"
                                   "LoadObject Right cube.lwo\nObjectPosition Right {10 0 10}\n");
     scratch.write("show/two.aud", "AUDIOENV\nAddListener Ear\n"
@@ -356,14 +337,7 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
 // it and their sound finished.
 TEST_F(kesto_capture, sigterm_inside_a_long_load_ends_it_with_the_files_finished)
 {
-    std::string heavy = "SCENE\n";
-    for (int i = 0; i < 8; ++i) {
-        const std::string flare = "f" + std::to_string(i) + ".flr";
-        heavy += "LoadObject F" + std::to_string(i) + " " + flare + "\n";
-        scratch.write("show/" + flare, "FLARE\nMapSize 2048\nColor {0." + std::to_string(i) +
-                                           " 1 1}\nPrimaryRays 1024\nSecondaryRays 1024\nRandomStreaks 1024\n");
-    }
-    scratch.write("show/heavy.scn", heavy);
+    write_heavy_scene(scratch);
     scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=22050\nAddObject R GL_RENDERER\n"
                                    "R.AddEvent Keep FADE_IN TIME=1e9\nWaitFor 0.5\nR.AddObject Heavy SCENE heavy.scn\n"
                                    "WaitFor 100\n");

@@ -2,16 +2,18 @@
 #include "tests/stage/red_cube_lwo.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/heavy_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -121,14 +123,35 @@ TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
         EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
 }
 
-// The dump has nothing to finish: SIGINT and SIGTERM end it at once, even while it waits for a file
-// (here a script that is a pipe no one writes to, read after the offscreen surface is up).
+namespace {
+
+// Processor time a process has used so far, in clock ticks (user and system).
+long cpu_ticks_of(int process)
+{
+    const std::string stat = read_whole_file("/proc/" + std::to_string(process) + "/stat");
+    // The fields after the parenthesised name: state is the 3rd, utime the 14th and stime the 15th.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
+}
+
+} // namespace
+
+// The dump has nothing to finish: SIGINT and SIGTERM end it at once, even inside a load that takes
+// long (eight flare pictures of the largest size with every ray and streak, tens of seconds).
 TEST(kesto_inspect_dump, sigint_and_sigterm_end_it_with_their_exit_codes)
 {
     scratch_dir_c scratch;
-    std::filesystem::create_directories(scratch.path() / "show");
-    const std::filesystem::path pipe = scratch.path() / "show" / "wait.dem";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    write_heavy_scene(scratch);
+    scratch.write("show/wait.dem", "DEMO\nAddObject R GL_RENDERER\nR.AddObject Heavy SCENE heavy.scn\n");
+    const long second = sysconf(_SC_CLK_TCK);
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         child_process_c::options_s options;
@@ -137,13 +160,11 @@ TEST(kesto_inspect_dump, sigint_and_sigterm_end_it_with_their_exit_codes)
                               (scratch.path() / "show").string(), "wait.dem"},
                              options);
         ASSERT_TRUE(tool.started());
-        // The kernel names what a process that opens a pipe without a writer waits for.
-        const std::filesystem::path wchan = "/proc/" + std::to_string(tool.id()) + "/wchan";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (tool.running() && read_whole_file(wchan) != "wait_for_partner" &&
-               std::chrono::steady_clock::now() < deadline)
+        // Starting up takes a small part of a second of processor time; past a whole second the tool
+        // is inside the load.
+        while (tool.running() && cpu_ticks_of(tool.id()) < second)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(read_whole_file(wchan), "wait_for_partner");
+        ASSERT_TRUE(tool.running()) << read_whole_file(scratch.path() / "stderr");
         tool.send(signal);
         EXPECT_EQ(tool.wait(10.0), 128 + signal) << read_whole_file(scratch.path() / "stderr");
     }
@@ -274,6 +295,7 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
     const std::string many =
         std::string("DEMO\n") + renderer + "R.AddObject Few SCENE few.scn\nR.AddObject Many SCENE many.scn\n";
     const std::string names = std::string("DEMO\n") + renderer + "R.AddObject \a SCENE gone\x1b[2J.scn\n";
+    const std::string picture = std::string("DEMO\n") + renderer + "R.AddObject A SCENE sub/a.scn\n";
     const std::vector<check_case_s> cases = {
         {"four problems", {{"four.dem", four.c_str()}}, "four.dem",
          "four.dem:4: warning: unknown parameter ENDCOLOUR\n"
@@ -318,6 +340,12 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
          {{"names.dem", names.c_str()}},
          "names.dem",
          "names.dem:4: error: FSHELL Error [@/gone\\x1b[2J.scn]: File does not exist!\n",
+         1},
+        {"a picture missing beside its scene script",
+         {{"picture.dem", picture.c_str()}, {"sub/a.scn", "SCENE\nAddPreProcess Back PIXELMAP gone.png\n"}},
+         "picture.dem",
+         "picture.dem:4: note: loads sub\\a.scn\n"
+         "sub\\a.scn:2: error: FSHELL Error [@/sub/gone.png]: File does not exist!\n",
          1},
         {"a demo that ends before its script does", {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}}, "ends.dem",
          "ends.dem:2: warning: the demo ends at 0.1 s, as nothing runs any more: the commands after this one are "

@@ -7,6 +7,7 @@
 #include "tools/kesto-convert/model_converter.h"
 #include "tools/kesto-convert/object_output.h"
 #include "tools/kesto-convert/scene_converter.h"
+#include "tools/program_info.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,20 +21,19 @@ namespace {
 // as the process exits.
 struct fatal_unwind_s {};
 
-int usage()
-{
-    std::fputs("usage:\n"
-               "  kesto-convert IN OUT.lwo   any model the Open Asset Import Library reads (OBJ, glTF, PLY,\n"
-               "                             STL, FBX, 3DS, LightWave 6), or an old LightWave object with\n"
-               "                             polygons of four or more points, into a triangulated LightWave\n"
-               "                             object\n"
-               "  kesto-convert [--camera NAME] [--animation NAME] IN OUT.lws\n"
-               "                             a scene with its hierarchy, animation, camera and lights into\n"
-               "                             a LightWave scene, with one LightWave object per node with\n"
-               "                             meshes written beside it\n",
-               stderr);
-    return 2;
-}
+constexpr const char* usage_text =
+    "usage:\n"
+    "  kesto-convert IN OUT.lwo   any model the Open Asset Import Library reads (OBJ, glTF, PLY,\n"
+    "                             STL, FBX, 3DS, LightWave 6), or an old LightWave object with\n"
+    "                             polygons of four or more points, into a triangulated LightWave\n"
+    "                             object\n"
+    "  kesto-convert [--camera NAME] [--animation NAME] IN OUT.lws\n"
+    "                             a scene with its hierarchy, animation, camera and lights into\n"
+    "                             a LightWave scene, with one LightWave object per node with\n"
+    "                             meshes written beside it\n"
+    "  kesto-convert --help | --version\n";
+
+int usage() { return bad_usage(usage_text); }
 
 std::vector<uint8_t> read_file(const char* name)
 {
@@ -95,6 +95,8 @@ bool is_scene_name(const char* name)
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answer_help_or_version(argc, argv, "kesto-convert", usage_text); answered >= 0)
+        return answered;
     scene_options_s options;
     int first = 1;
     for (; first + 1 < argc && argv[first][0] == '-' && argv[first][1] == '-'; first += 2) {

@@ -381,6 +381,7 @@ public:
     {
         return inner->read(name, buffer, capacity);
     }
+    std::string identity(const char* name) override { return inner->identity(name); }
 
 private:
     void look_up(const char* name)

@@ -2,10 +2,12 @@
 #include "core/error.h"
 #include "platform/stop_signals.h"
 #include "tools/kesto-inspect/inspect_command.h"
+#include "tools/program_info.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 inspect_command_c* inspect_command_c::first = nullptr;
 
@@ -17,13 +19,16 @@ inspect_command_c::inspect_command_c(const char* word_, const char* usage_, run_
 
 namespace {
 
-int usage()
+// The usage is made from the commands' own lines.
+std::string usage_text()
 {
-    std::fputs("usage:\n", stderr);
+    std::string text = "usage:\n";
     for (const inspect_command_c* c = inspect_command_c::first; c; c = c->next)
-        std::fprintf(stderr, "  kesto-inspect %s %s\n", c->word, c->usage);
-    return 2;
+        text += std::string("  kesto-inspect ") + c->word + " " + c->usage + "\n";
+    return text + "  kesto-inspect --help | --version\n";
 }
+
+int usage() { return bad_usage(usage_text().c_str()); }
 
 } // namespace
 
@@ -34,6 +39,9 @@ int main(int argc, char** argv)
     // Nothing is written that would need finishing, so Ctrl-C and SIGTERM end the process at once
     // (without this, SDL would take them and leave them unread).
     const stop_signals_c signals(stop_signals_c::when_e::at_once);
+    if (const int answered = answer_help_or_version(argc, argv, "kesto-inspect", usage_text().c_str());
+        answered >= 0)
+        return answered;
     if (argc < 2)
         return usage();
     for (const inspect_command_c* c = inspect_command_c::first; c; c = c->next)

@@ -6,18 +6,28 @@
 #include "platform/sdl_window.h"
 #include "stage/demo_object_types.h"
 #include "tools/kesto-preview/preview.h"
+#include "tools/program_info.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+namespace {
+
+constexpr const char* usage_text = "usage: kesto-preview [--size WxH] SOURCE SCRIPT\n"
+                                   "       kesto-preview --help | --version\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const int answered = answer_help_or_version(argc, argv, "kesto-preview", usage_text); answered >= 0)
+        return answered;
     preview_options_s options;
     std::string error;
     if (!parse_preview_options(argc - 1, argv + 1, options, error)) {
-        std::fprintf(stderr, "kesto-preview: %s\nusage: kesto-preview [--size WxH] SOURCE SCRIPT\n", error.c_str());
-        return 2;
+        std::fprintf(stderr, "kesto-preview: %s\n", error.c_str());
+        return bad_usage(usage_text);
     }
     // Reports go to standard error; a fatal one is caught where the preview loads or plays.
     set_warning_output(nullptr, stderr, nullptr);

@@ -1,5 +1,6 @@
 // qar: packs, lists, extracts and verifies archives.
 #include "core/error.h"
+#include "tools/program_info.h"
 #include "tools/qar/commands.h"
 
 #include <cstdio>
@@ -11,16 +12,14 @@ namespace {
 // reporting layer prints the report as the process exits.
 struct fatal_unwind_s {};
 
-int usage()
-{
-    std::fputs("usage:\n"
-               "  qar pack DIR ARCHIVE      pack every file below DIR into ARCHIVE\n"
-               "  qar list ARCHIVE          one line per member: size, packed size, name\n"
-               "  qar extract ARCHIVE DIR   write every member below DIR\n"
-               "  qar verify ARCHIVE        read every member as the engine does\n",
-               stderr);
-    return 2;
-}
+constexpr const char* usage_text = "usage:\n"
+                                   "  qar pack DIR ARCHIVE      pack every file below DIR into ARCHIVE\n"
+                                   "  qar list ARCHIVE          one line per member: size, packed size, name\n"
+                                   "  qar extract ARCHIVE DIR   write every member below DIR\n"
+                                   "  qar verify ARCHIVE        read every member as the engine does\n"
+                                   "  qar --help | --version\n";
+
+int usage() { return bad_usage(usage_text); }
 
 int run(int argc, char** argv)
 {
@@ -40,6 +39,8 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answer_help_or_version(argc, argv, "qar", usage_text); answered >= 0)
+        return answered;
     if (argc < 2)
         return usage();
     set_fatal_handler([] { throw fatal_unwind_s{}; });
