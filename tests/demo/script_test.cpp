@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -58,6 +59,14 @@ struct command_s {
     std::string fatal;
     bool operator==(const command_s&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const command_s& c)
+{
+    out << "line " << c.line << (c.fatal.empty() ? "" : " fatal: " + c.fatal) << ':';
+    for (size_t i = 0; i < c.tokens.size(); ++i)
+        out << " [" << c.tokens[i] << "](" << c.names[i] << ')';
+    return out << '\n';
+}
 
 // The reader's rules stated plainly, one byte at a time, to hold the fast reader against.
 std::vector<command_s> read_plainly(const std::string& text)
