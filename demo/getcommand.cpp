@@ -12,11 +12,10 @@
 #include <emmintrin.h>
 #endif
 
-// The masks of such a line, 64 bytes to a word: which bytes are token spaces (bytes past the line's
-// end count as spaces) and which are '='. Empty when the line is longer or holds a quote or brace.
+// A line without quotes or braces as bit masks of its bytes, 64 to a word: which bytes are token
+// spaces (bytes past the line's end count as spaces) and which are '='.
 struct line_masks_s {
-    // A line of at most this many words' bytes without quotes or braces is tokenised from the masks.
-    static constexpr size_t mask_words = 32;
+    static constexpr size_t mask_words = 32;  // longer lines are read byte by byte
     size_t words = 0;
     uint64_t spaces[mask_words];
     uint64_t equals[mask_words];
@@ -88,6 +87,7 @@ const char* copy_plain(const char* p, const char* end, const char* readable, cha
     return p;
 }
 
+// Fills the masks of a line; false when it is too long for them or holds a quote or brace.
 bool plain_line_masks(const char* begin, size_t length, const char* readable, line_masks_s& masks)
 {
     if (length > line_masks_s::mask_words * 64)
