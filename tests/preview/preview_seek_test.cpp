@@ -84,6 +84,13 @@ TEST(preview_seek, frames_after_a_seek_equal_a_fixed_step_runs_frames_at_the_sam
     ASSERT_TRUE(catch_up(*demo, clock, sound, step_ms(72)));
     for (const auto& [ms, picture] : drawn)
         EXPECT_EQ(draw_at(*demo, ms), picture) << "at " << ms << " ms";
+    // Seeks pressed in a row: to 0.51 s (between two steps), then on to 1.2 s from there.
+    demo.reset();
+    demo = make();
+    ASSERT_TRUE(catch_up(*demo, clock, sound, 510));
+    ASSERT_TRUE(catch_up(*demo, clock, sound, 510, step_ms(72)));
+    for (const auto& [ms, picture] : drawn)
+        EXPECT_EQ(draw_at(*demo, ms), picture) << "at " << ms << " ms, reached in two seeks";
     // The pictures are worth comparing: the frames differ from one another.
     EXPECT_NE(drawn.begin()->second, drawn.rbegin()->second);
 }

@@ -64,10 +64,12 @@ protected:
         return read_whole_file(out);
     }
 
-    // The preview's window once its title tells the time; empty when none comes within 20 seconds.
+    // The preview's window once its title tells the time; empty when none comes within a minute (a
+    // sanitized preview on a loaded machine has been seen to take over 20 seconds).
     std::string window()
     {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::istringstream ids(output_of({"xdotool", "search", "--name", "^demo\\.dem"}));
             for (std::string id; ids >> id;)
                 if (output_of({"xdotool", "getwindowname", id}).find(" s \xe2\x80\x94 ") != std::string::npos)
@@ -75,6 +77,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return {};
+    }
+
+    // Why no window came: whether the preview still runs, and what it printed.
+    std::string without_window()
+    {
+        const std::string state =
+            tool->running() ? "the preview still runs" : "the preview ended with " + std::to_string(tool->wait());
+        return state + "; its standard error:\n" + read_whole_file(scratch.path() / "stderr");
     }
 
     std::string title()
@@ -110,15 +120,16 @@ protected:
         return hash == std::string::npos ? text : text.substr(hash, 7);
     }
 
-    // Waits up to 10 seconds for `check` to hold.
+    // Waits up to 30 seconds for `check` to hold: a loaded machine runs the sanitized preview slowly.
     template <typename F> bool eventually(F check)
     {
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (check())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        return false;
+        return check();
     }
 
     void wait_for_time_past(double seconds_)
@@ -136,7 +147,7 @@ protected:
 TEST_F(preview, the_time_moves_while_playing_and_stands_while_paused_and_q_ends)
 {
     start(colour_demo("1 0 0"));
-    ASSERT_FALSE(window().empty()) << read_whole_file(scratch.path() / "stderr");
+    ASSERT_FALSE(window().empty()) << without_window();
     wait_for_time_past(0.5);
     EXPECT_NE(title().find("\xe2\x80\x94 playing \xe2\x80\x94 "), std::string::npos) << title();
     press("space");
@@ -153,7 +164,7 @@ TEST_F(preview, the_time_moves_while_playing_and_stands_while_paused_and_q_ends)
 TEST_F(preview, a_broken_save_says_why_in_the_title_and_the_next_good_save_clears_it)
 {
     start(colour_demo("1 0 0"));
-    ASSERT_FALSE(window().empty());
+    ASSERT_FALSE(window().empty()) << without_window();
     scratch.write("show/demo.dem", "DEMO\nNoSuchCommand\n");
     EXPECT_TRUE(eventually([&] { return title().find("NoSuchCommand") != std::string::npos; })) << title();
     EXPECT_NE(title().find(" \xe2\x80\x94 *** DEMO Error [NoSuchCommand]: Unknown command!"), std::string::npos)
@@ -170,7 +181,7 @@ TEST_F(preview, a_broken_save_says_why_in_the_title_and_the_next_good_save_clear
 TEST_F(preview, right_seeks_five_seconds_forward_and_home_back_to_the_start)
 {
     start(colour_demo("1 0 0"));
-    ASSERT_FALSE(window().empty());
+    ASSERT_FALSE(window().empty()) << without_window();
     press("space");
     EXPECT_TRUE(eventually([&] { return title().find("paused") != std::string::npos; }));
     const double before = seconds();
@@ -195,7 +206,7 @@ TEST_F(preview, a_saved_scene_colour_shows_without_a_restart_and_a_broken_save_k
 {
     scratch.write("show/look.scn", colour_scene("1 0 0"));
     start(scene_demo);
-    ASSERT_FALSE(window().empty());
+    ASSERT_FALSE(window().empty()) << without_window();
     EXPECT_TRUE(eventually([&] { return middle_pixel() == "#FF0000"; })) << middle_pixel();
     scratch.write("show/look.scn", colour_scene("0 0 1"));
     EXPECT_TRUE(eventually([&] { return middle_pixel() == "#0000FF"; })) << middle_pixel();

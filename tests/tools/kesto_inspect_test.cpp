@@ -396,11 +396,13 @@ TEST(kesto_inspect_check, a_name_in_another_case_works_from_the_archive_but_is_w
 
 TEST(kesto_inspect_check, the_shipped_show_checks_clean)
 {
-    if (sanitized_build)
-        GTEST_SKIP() << left_to_the_normal_build;
     scratch_dir_c scratch;
     const std::string show = "'" + std::string(KESTO_BINARY_DIR) + "/kesto-demo.qar'";
-    for (const char* script : {"kesto-demo.dem", "kesto-demo-fps.dem", "kesto-demo-sfx.dem", "kesto-demo-sfx-fps.dem"}) {
+    // A sanitized check of one script takes a minute; the one with sound effects holds every scene.
+    const std::vector<const char*> all = {"kesto-demo.dem", "kesto-demo-fps.dem", "kesto-demo-sfx.dem",
+                                          "kesto-demo-sfx-fps.dem"};
+    const std::vector<const char*> fullest = {"kesto-demo-sfx.dem"};
+    for (const char* script : sanitized_build ? fullest : all) {
         const run_s run = inspect(scratch, "check --strict " + show + " " + script);
         EXPECT_EQ(run.exit_code, 0) << script;
         EXPECT_EQ(run.out, "") << script;

@@ -120,8 +120,13 @@ void preview_c::reload(double at)
 
 void preview_c::seek(double at)
 {
-    if (good)
-        load(*good, to_ms(at));
+    const uint32_t ms = to_ms(at);
+    // Straight after a seek the demo stands where a catch-up from its start left it, so a seek further
+    // on goes on from there: Page Down pressed four times costs one catch-up, not four.
+    if (demo && !ended && caught_up_to && ms >= *caught_up_to)
+        catch_up_from(*caught_up_to, ms);
+    else if (good)
+        load(*good, ms);
 }
 
 bool preview_c::load(const source_copy_c& copy, uint32_t ms)
@@ -129,31 +134,48 @@ bool preview_c::load(const source_copy_c& copy, uint32_t ms)
     demo.reset();
     source.reset();
     ended = false;
+    caught_up_to.reset();
     clock.hold(0);
     sound.restart();
     try {
         source = std::make_unique<source_c>(copy.path().c_str());
         demo = std::make_unique<demo_c>(window, options.script.c_str(), clock, types);
+    } catch (const preview_fatal_s&) {
+        return drop_demo(ms);
+    }
+    return catch_up_from(0, ms);
+}
+
+bool preview_c::catch_up_from(uint32_t from, uint32_t ms)
+{
+    try {
         // Frames before the target are advanced, with the script and events reading the fixed-step
         // clock, but never drawn; the first frame drawn is the target's. A long catch-up tells its
         // progress in the title.
-        ended = !catch_up(*demo, clock, sound, ms, [this] { show_title(false, "seeking"); });
+        ended = !catch_up(*demo, clock, sound, from, ms, [this] { show_title(false, "seeking"); });
     } catch (const preview_fatal_s&) {
-        const fatal_report_s taken = take_fatal_report();
-        std::string line = format_report_line(true, taken.module.c_str(), taken.object.c_str(), taken.message.c_str());
-        while (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        report = line;
-        std::fprintf(stderr, "\n%s\n", report.c_str());
-        std::fflush(stderr);
-        demo.reset();
-        source.reset();
-        clock.hold(ms);
-        return false;
+        return drop_demo(ms);
     }
+    caught_up_to = ms;
     if (playing)
         clock.run_from(ms);
     return true;
+}
+
+bool preview_c::drop_demo(uint32_t ms)
+{
+    const fatal_report_s taken = take_fatal_report();
+    std::string line = format_report_line(true, taken.module.c_str(), taken.object.c_str(), taken.message.c_str());
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    report = line;
+    std::fprintf(stderr, "\n%s\n", report.c_str());
+    std::fflush(stderr);
+    demo.reset();
+    source.reset();
+    caught_up_to.reset();
+    clock.hold(ms);
+    return false;
 }
 
 bool preview_c::on_frame()
@@ -172,6 +194,7 @@ bool preview_c::on_frame()
             // The sound up to this frame is mixed before the frame runs, so that a sound it starts is
             // heard from the frame's time.
             sound.mix_until(clock.milliseconds(), true);
+            caught_up_to.reset();
             if (demo->frame()) {
                 ++frames_shown;
             } else {
@@ -181,16 +204,7 @@ bool preview_c::on_frame()
             }
         } catch (const preview_fatal_s&) {
             // A fatal report while playing drops the demo; a seek, R or the next save loads it again.
-            const fatal_report_s taken = take_fatal_report();
-            std::string line =
-                format_report_line(true, taken.module.c_str(), taken.object.c_str(), taken.message.c_str());
-            while (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            report = line;
-            std::fprintf(stderr, "\n%s\n", report.c_str());
-            clock.hold(clock.milliseconds());
-            demo.reset();
-            source.reset();
+            drop_demo(clock.milliseconds());
         }
     }
     // Nothing moves while paused, ended or without a demo: the pump need not spin.

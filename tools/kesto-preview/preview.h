@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -59,6 +60,10 @@ public:
 private:
     // Builds the demo on `copy` and catches up to `ms`; false, with the report kept, on a fatal report.
     bool load(const source_copy_c& copy, uint32_t ms);
+    // Catches the demo, caught up to `from` and not run since, up to `ms`; false on a fatal report.
+    bool catch_up_from(uint32_t from, uint32_t ms);
+    // Keeps the fatal report being thrown, drops the demo and holds the clock at `ms`; false.
+    bool drop_demo(uint32_t ms);
     // Rewrites the title when `now` or once its period has passed; `state` overrides playing or paused.
     void show_title(bool now, const char* state = nullptr);
 
@@ -75,6 +80,8 @@ private:
     std::chrono::steady_clock::time_point changed_at;
     bool playing = true;
     bool ended = false;
+    // Where the last catch-up left the demo while no frame has run since.
+    std::optional<uint32_t> caught_up_to;
     std::string report;
     int frames_shown = 0;
     int fps = 0;

@@ -74,8 +74,18 @@ void preview_sound_c::mix_until(uint32_t ms, bool heard)
 bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t ms,
               const std::function<void()>& stepped)
 {
-    for (int64_t frame = 0;; ++frame) {
+    return catch_up(demo, clock, sound, 0, ms, stepped);
+}
+
+bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t from, uint32_t ms,
+              const std::function<void()>& stepped)
+{
+    // The first step not taken yet: the first at or after `from` on the grid.
+    auto frame = static_cast<int64_t>(std::floor(static_cast<double>(from) * catch_up_fps / 1000.0));
+    for (;; ++frame) {
         const auto at = static_cast<uint32_t>(std::llround(static_cast<double>(frame) * 1000.0 / catch_up_fps));
+        if (at < from)
+            continue;
         if (at >= ms)
             break;
         sound.mix_until(at, false);

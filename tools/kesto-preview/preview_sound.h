@@ -65,3 +65,7 @@ private:
 // False when the demo ends before.
 bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t ms,
               const std::function<void()>& stepped = {});
+// The same for a demo already caught up to `from` and not run since: the steps before `from` are
+// taken already, so the demo ends where a catch-up from its start to `ms` would.
+bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t from, uint32_t ms,
+              const std::function<void()>& stepped = {});
