@@ -2,11 +2,26 @@
 
 #include "core/module_tags.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale.h>
 #include <strings.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// A line without quotes or braces as bit masks of its bytes, 64 to a word: which bytes are token
+// spaces (bytes past the line's end count as spaces) and which are '='.
+struct line_masks_s {
+    static constexpr size_t mask_words = 32;  // longer lines are read byte by byte
+    size_t words = 0;
+    uint64_t spaces[mask_words];
+    uint64_t equals[mask_words];
+};
 
 namespace {
 
@@ -14,17 +29,124 @@ bool is_token_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 
 bool is_number_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Characters that end a plain run inside a token: whitespace, quotes, braces and the terminator.
+// What a character is inside a token: 0 ends a plain run (whitespace, quotes and braces), 1 is
+// plain, 2 is the plain '=' that makes a token named.
 constexpr struct plain_table_s {
-    bool plain[256] = {};
+    unsigned char kind[256] = {};
     constexpr plain_table_s()
     {
-        for (int c = 1; c < 256; ++c)
-            plain[c] = c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '{';
+        for (int c = 0; c < 256; ++c)
+            kind[c] = c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '{';
+        kind[static_cast<unsigned char>('=')] = 2;
     }
 } plain_table;
 
-bool is_plain(char c) { return plain_table.plain[static_cast<unsigned char>(c)]; }
+unsigned plain_kind(char c) { return plain_table.kind[static_cast<unsigned char>(c)]; }
+
+// Copies the run of plain characters at `p` into the token as far as it has room, noting where the
+// first '=' kept lands; returns where the run ends, at `end` at the latest. Bytes up to `readable`
+// may be read.
+const char* copy_plain(const char* p, const char* end, const char* readable, char* token, unsigned& length,
+                       unsigned& equals_at)
+{
+    constexpr unsigned room = getcommand_c::token_capacity - 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they may be read and fit in the token whole.
+    while (readable - p >= 16 && length + 16 <= room) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Every byte at or below ' ' may end the run: whitespace does, other control characters are
+        // plain and are taken one at a time below.
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
+        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')));
+        // The line's end stops the run too; bit 16 stands for a run that goes on past these bytes.
+        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks))) |
+                           ~0u << std::min<ptrdiff_t>(end - p, 16);
+        const auto equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(token + length), bytes);
+        const auto taken = static_cast<unsigned>(std::countr_zero(stops));
+        const unsigned kept_equals = equals & ((1u << taken) - 1u);
+        if (kept_equals && equals_at == getcommand_c::token_capacity)
+            equals_at = length + static_cast<unsigned>(std::countr_zero(kept_equals));
+        p += taken;
+        length += taken;
+        if (taken == 16)
+            continue;
+        if (p == end || plain_kind(*p) == 0)
+            return p;
+        ++p;  // a plain control character, already stored
+        ++length;
+    }
+#else
+    (void)readable;
+#endif
+    for (unsigned kind; p < end && (kind = plain_kind(*p)) != 0; ++p)
+        if (length < room) {
+            if (kind == 2 && equals_at == getcommand_c::token_capacity)
+                equals_at = length;
+            token[length++] = *p;
+        }
+    return p;
+}
+
+// Fills the masks of a line; false when it is too long for them or holds a quote or brace.
+bool plain_line_masks(const char* begin, size_t length, const char* readable, line_masks_s& masks)
+{
+    if (length > line_masks_s::mask_words * 64)
+        return false;
+    masks.words = (length + 63) / 64;
+    uint64_t marked = 0;
+    for (size_t word = 0; word < masks.words; ++word) {
+        uint64_t spaces = 0;
+        uint64_t equals = 0;
+        uint64_t marks = 0;
+        for (unsigned part = 0; part < 64 && word * 64 + part < length; part += 16) {
+            const char* bytes = begin + word * 64 + part;
+            char copy[16] = {};
+            if (readable - bytes < 16) {
+                std::memcpy(copy, bytes, static_cast<size_t>(readable - bytes));
+                bytes = copy;
+            }
+#if defined(__SSE2__)
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            const __m128i space = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+            const __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{')));
+            spaces |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(space))} << part;
+            equals |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))))} << part;
+            marks |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(mark))} << part;
+#else
+            for (unsigned i = 0; i < 16; ++i) {
+                spaces |= uint64_t{is_token_space(bytes[i])} << (part + i);
+                equals |= uint64_t{bytes[i] == '='} << (part + i);
+                marks |= uint64_t{bytes[i] == '"' || bytes[i] == '{'} << (part + i);
+            }
+#endif
+        }
+        const size_t in_word = length - word * 64;
+        const uint64_t past = in_word < 64 ? ~uint64_t{0} << in_word : 0;
+        masks.spaces[word] = spaces | past;
+        masks.equals[word] = equals & ~past;
+        marked |= marks & ~past;
+    }
+    return marked == 0;
+}
+
+// The first bit at or after `from` that is set in `words` (each flipped by `flip`), or the end of the words.
+size_t next_bit(const uint64_t* words, size_t count, size_t from, uint64_t flip)
+{
+    size_t word = from / 64;
+    if (word >= count)
+        return count * 64;
+    uint64_t bits = (words[word] ^ flip) & (~uint64_t{0} << (from % 64));
+    while (!bits) {
+        if (++word == count)
+            return count * 64;
+        bits = words[word] ^ flip;
+    }
+    return word * 64 + static_cast<size_t>(std::countr_zero(bits));
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -172,66 +294,72 @@ getcommand_c::getcommand_c(const char* file_name) : error_c(module_script, file_
 
 void getcommand_c::tokenize(const char* line)
 {
+    const char* const end = line + std::strlen(line);
+    tokenize(line, end, end);
+}
+
+void getcommand_c::tokenize(const char* begin, const char* end, const char* readable)
+{
     token_count = 0;
     positional_count = 0;
     named_mask = 0;
     read_mask = 0;
     malformed_mask = 0;
-    const char* p = line;
+    line_masks_s masks;
+    if (plain_line_masks(begin, static_cast<size_t>(end - begin), readable, masks)) {
+        tokenize_plain(begin, static_cast<size_t>(end - begin), readable, masks);
+        return;
+    }
+    const char* p = begin;
+    const auto space_at = [end](const char* at) { return at < end && is_token_space(*at); };
     for (;;) {
-        while (is_token_space(*p))
+        while (space_at(p))
             ++p;
-        if (!*p)
+        if (p == end)
             break;
         if (token_count == max_tokens)
             fatal("Out of parameter buffer!");
 
         char* token = params[token_count];
         unsigned length = 0;
+        // Where the first '=' kept in the token is; the token's bytes are read once, so a named
+        // token is known without searching it again.
+        unsigned equals_at = token_capacity;
         auto put = [&](char c) {
-            if (length < token_capacity - 1)
+            if (length < token_capacity - 1) {
+                if (c == '=' && equals_at == token_capacity)
+                    equals_at = length;
                 token[length++] = c;
+            }
         };
-        while (*p && !is_token_space(*p)) {
+        while (p < end && !is_token_space(*p)) {
             if (*p == '"') {
-                for (++p; *p && *p != '"'; ++p)
+                for (++p; p < end && *p != '"'; ++p)
                     put(*p);
-                if (*p)
-                    ++p;
+                p += p < end;
             } else if (*p == '{') {
-                ++p;
-                while (is_token_space(*p))
-                    ++p;
-                while (*p && *p != '}') {
-                    if (is_token_space(*p)) {
-                        while (is_token_space(*p))
+                for (++p; space_at(p); ++p) {}
+                while (p < end && *p != '}') {
+                    if (space_at(p)) {
+                        while (space_at(p))
                             ++p;
                         put(' ');
                     } else {
                         put(*p++);
                     }
                 }
-                if (*p)
-                    ++p;
+                p += p < end;
             } else {
-                // A run of plain characters is copied at once.
-                const char* run = p;
-                while (is_plain(*p))
-                    ++p;
-                const size_t count = static_cast<size_t>(p - run);
-                const size_t room = token_capacity - 1 - length;
-                std::memcpy(token + length, run, count < room ? count : room);
-                length += static_cast<unsigned>(count < room ? count : room);
+                p = copy_plain(p, end, readable, token, length, equals_at);
             }
         }
         token[length] = '\0';
 
         char* name = names[token_count];
         // The command's name is token 0 and counts as position 0, whatever characters it holds.
-        const char* equals = token_count == 0 ? nullptr : static_cast<const char*>(std::memchr(token, '=', length));
-        if (equals) {
+        if (token_count > 0 && equals_at < length) {
             named_mask |= 1u << token_count;
-            size_t name_length = static_cast<size_t>(equals - token);
+            size_t name_length = equals_at;
             if (name_length > name_capacity - 1)
                 name_length = name_capacity - 1;
             std::memcpy(name, token, name_length);
@@ -241,6 +369,45 @@ void getcommand_c::tokenize(const char* line)
             ++positional_count;
         }
         ++token_count;
+    }
+}
+
+// Tokens are the runs between spaces, found from the masks with few branches.
+void getcommand_c::tokenize_plain(const char* begin, size_t line_length, const char* readable, const line_masks_s& masks)
+{
+    for (size_t at = 0;;) {
+        at = next_bit(masks.spaces, masks.words, at, ~uint64_t{0});
+        if (at >= line_length)
+            return;
+        if (token_count == max_tokens)
+            fatal("Out of parameter buffer!");
+        const size_t stop = next_bit(masks.spaces, masks.words, at, 0);
+        const auto length = static_cast<unsigned>(std::min<size_t>(stop - at, token_capacity - 1));
+        char* token = params[token_count];
+        char* name = names[token_count];
+        const char* from = begin + at;
+        // Thirty-two bytes and then whole sixteen-byte blocks, where the source may be read that far
+        // (the slots always have room); the name's bytes come from the source as well, as reading
+        // the token just stored, overlapping its terminator, would stall.
+        if (readable - from >= static_cast<ptrdiff_t>(std::max<size_t>(name_capacity, (length + 15u) & ~15u))) {
+            std::memcpy(token, from, name_capacity);
+            for (size_t done = name_capacity; done < length; done += 16)
+                std::memcpy(token + done, from + done, 16);
+            std::memcpy(name, from, name_capacity);
+        } else {
+            std::memcpy(token, from, length);
+            std::memcpy(name, token, name_capacity);
+        }
+        token[length] = '\0';
+
+        // The command's name is token 0 and counts as position 0, whatever characters it holds.
+        const size_t equals = next_bit(masks.equals, masks.words, at, 0) - at;
+        const bool named = token_count > 0 && equals < length;
+        name[named ? std::min<size_t>(equals, name_capacity - 1) : 0] = '\0';
+        named_mask |= uint32_t{named} << token_count;
+        positional_count += !named;
+        ++token_count;
+        at = stop;
     }
 }
 

@@ -9,9 +9,12 @@
 #include "math/vec3.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 using vec4_t = std::array<float, 4>;
+
+struct line_masks_s;
 
 class getcommand_c : public error_c {
 public:
@@ -71,6 +74,9 @@ public:
 
     // Tokenises one logical line (comments already cut) into the slots.
     void tokenize(const char* line);
+    // The same for the text from `begin` to `end`, which holds no NUL; the bytes from `end` up to
+    // `readable` may be read too, so that the text is taken sixteen bytes at a time where it lies.
+    void tokenize(const char* begin, const char* end, const char* readable);
 
     unsigned token_count = 0;
     unsigned positional_count = 0;
@@ -84,6 +90,8 @@ public:
     bool is_malformed(unsigned token) const { return malformed_mask & (1u << token); }
 
 private:
+    void tokenize_plain(const char* begin, size_t length, const char* readable, const line_masks_s& masks);
+
     // Each gives the value back after noting whether the number reader takes all of it.
     const char* as_int(const char* value) const;
     const char* as_float(const char* value) const;

@@ -48,6 +48,9 @@ public:
     unsigned line = 0;
 
 private:
+    // Reads the next logical line into the shared line buffer; returns its length.
+    unsigned read_joined_line();
+
     unsigned next_line = 1;
     std::unique_ptr<ifsfile_c> file;
     const unsigned char* cursor = nullptr;

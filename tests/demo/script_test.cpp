@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,12 +51,143 @@ std::vector<std::vector<std::string>> read_all(const std::string& text)
 
 using lines_t = std::vector<std::vector<std::string>>;
 
+// What one command read leaves: where it began, its tokens and their names; or a fatal report.
+struct command_s {
+    unsigned line = 0;
+    std::vector<std::string> tokens;
+    std::vector<std::string> names;
+    std::string fatal;
+    bool operator==(const command_s&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const command_s& c)
+{
+    out << "line " << c.line << (c.fatal.empty() ? "" : " fatal: " + c.fatal) << ':';
+    for (size_t i = 0; i < c.tokens.size(); ++i)
+        out << " [" << c.tokens[i] << "](" << c.names[i] << ')';
+    return out << '\n';
+}
+
+// The reader's rules stated plainly, one byte at a time, to hold the fast reader against.
+std::vector<command_s> read_plainly(const std::string& text)
+{
+    std::vector<command_s> commands;
+    size_t at = 0;
+    unsigned next_line = 1;
+    while (at < text.size()) {
+        // Physical lines join when a backslash ends them, spaces, tabs and carriage returns aside.
+        const unsigned first_line = next_line;
+        std::string line;
+        for (;;) {
+            const size_t feed = text.find('\n', at);
+            std::string physical = text.substr(at, feed == std::string::npos ? std::string::npos : feed - at);
+            at = feed == std::string::npos ? text.size() : feed + 1;
+            bool joins = false;
+            if (feed != std::string::npos) {
+                ++next_line;
+                const size_t last = physical.find_last_not_of(" \t\r");
+                joins = last != std::string::npos && physical[last] == '\\';
+                if (joins)
+                    physical.resize(last);
+            }
+            line += physical;
+            if (!joins)
+                break;
+            line += ' ';
+        }
+        line.resize(std::min<size_t>(line.size(), 2048));
+        // A comment runs from the first ';', or from the first '/' when a second follows it at once.
+        const size_t mark = line.find_first_of(";/");
+        if (mark != std::string::npos) {
+            if (line[mark] == ';' || (mark + 1 < line.size() && line[mark + 1] == '/'))
+                line.resize(mark);
+            else
+                line.resize(std::min(line.size(), line.find(';', mark + 1)));
+        }
+        line.resize(std::min(line.size(), line.find('\0')));
+
+        command_s command;
+        command.line = first_line;
+        const auto space = [&](size_t i) { return i < line.size() && std::strchr(" \t\r\n", line[i]) && line[i]; };
+        size_t p = 0;
+        for (;;) {
+            while (space(p))
+                ++p;
+            if (p >= line.size())
+                break;
+            if (command.tokens.size() == 32) {
+                command.fatal = "Out of parameter buffer!";
+                command.tokens.clear();
+                command.names.clear();
+                commands.push_back(command);
+                return commands;
+            }
+            std::string token;
+            const auto put = [&](char c) {
+                if (token.size() < 255)
+                    token += c;
+            };
+            while (p < line.size() && !space(p)) {
+                if (line[p] == '"') {
+                    for (++p; p < line.size() && line[p] != '"'; ++p)
+                        put(line[p]);
+                    p += p < line.size();
+                } else if (line[p] == '{') {
+                    for (++p; space(p); ++p) {}
+                    while (p < line.size() && line[p] != '}') {
+                        if (space(p)) {
+                            while (space(p))
+                                ++p;
+                            put(' ');
+                        } else {
+                            put(line[p++]);
+                        }
+                    }
+                    p += p < line.size();
+                } else {
+                    put(line[p++]);
+                }
+            }
+            const size_t equals = token.find('=');
+            command.names.push_back(command.tokens.empty() || equals == std::string::npos ? ""
+                                                                                           : token.substr(0, std::min<size_t>(equals, 31)));
+            command.tokens.push_back(token);
+        }
+        if (!command.tokens.empty())
+            commands.push_back(command);
+    }
+    return commands;
+}
+
+// The script's commands, a fatal report expected where `plain` has one.
+std::vector<command_s> read_by_script(const std::string& text, const std::vector<command_s>& plain)
+{
+    memory_script_c s(text);
+    std::vector<command_s> commands;
+    for (const command_s& expected : plain) {
+        command_s command;
+        if (!expected.fatal.empty()) {
+            command.fatal = catch_fatal([&] { s->read_command(); }).message;
+        } else if (s->read_command()) {
+            command.tokens = tokens_of(*s);
+            for (unsigned i = 0; i < s->token_count; ++i)
+                command.names.emplace_back(s->names[i]);
+        }
+        command.line = s->line;
+        commands.push_back(command);
+    }
+    if (plain.empty() || plain.back().fatal.empty()) {
+        EXPECT_EQ(s->read_command(), nullptr);
+    }
+    return commands;
+}
+
 } // namespace
 
 TEST(script_reader, splits_lines_into_tokens)
 {
     struct {
-        const char* text;
+        std::string text;
         lines_t expected;
     } cases[] = {
         {"; only comments\n\n   \n// and more\r\n", {}},
@@ -72,6 +207,14 @@ TEST(script_reader, splits_lines_into_tokens)
         {"C \"unterminated {x y", {{"C", "unterminated {x y"}}},
         {"C {open \"ended", {{"C", "open \"ended"}}},
         {"C \"in {brace} quote\"", {{"C", "in {brace} quote"}}},
+        // Lines and runs longer than sixteen bytes, with the marks that end them at each place.
+        {"Renderer.Intro.AddEvent Play PLAY_SOMETHING_LONGER_THAN=16\"x\"{y}", {{"Renderer.Intro.AddEvent", "Play", "PLAY_SOMETHING_LONGER_THAN=16xy"}}},
+        {"LongCommandName\x01With\x7f\x1f" "Controls\x02Inside tail", {{"LongCommandName\x01With\x7f\x1f" "Controls\x02Inside", "tail"}}},
+        {"X a_path/with_a_slash_first FOLLOWS // not a comment; but this is", {{"X", "a_path/with_a_slash_first", "FOLLOWS", "//", "not", "a", "comment"}}},
+        {"Xxxxxxxxxxxxxxxxxxxxxxxxx/;comment", {{"Xxxxxxxxxxxxxxxxxxxxxxxxx/"}}},
+        {"Xxxxxxxxxxxxxxxxxxxxxxxxx/", {{"Xxxxxxxxxxxxxxxxxxxxxxxxx/"}}},
+        {"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx // note", {{"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}},
+        {std::string("Xxxxxxxxxxxxxxxxxxxxxxxxxx") + '\0' + "yyyyyyyyyyyyyyyyy\nNext", {{"Xxxxxxxxxxxxxxxxxxxxxxxxxx"}, {"Next"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_all(c.text), c.expected) << "script: " << c.text;
@@ -205,6 +348,13 @@ TEST(script_reader, long_lines_tokens_and_names_are_cut)
     s->read_command();
     EXPECT_EQ(std::string(s->names[1]), std::string(31, 'N'));
     EXPECT_EQ(s->find(std::string(40, 'N').c_str()), nullptr);
+
+    // Only an '=' the cut token keeps makes it named; the first one kept is the name's end.
+    memory_script_c late("X " + std::string(260, 'a') + "=1 " + std::string(20, 'b') + "=c=d");
+    late->read_command();
+    EXPECT_FALSE(late->is_named(1));
+    EXPECT_TRUE(late->is_named(2));
+    EXPECT_STREQ(late->find(std::string(20, 'b').c_str()), "c=d");
 }
 
 TEST(script_reader, header_respects_letter_case)
@@ -260,4 +410,26 @@ TEST(script_reader, remembers_which_names_were_asked_for_and_which_numbers_were_
     // The next command starts afresh.
     s->tokenize("Y W=1");
     EXPECT_FALSE(s->was_read(1));
+}
+
+TEST(script_reader, reads_random_hostile_scripts_as_its_rules_say)
+{
+    // Pieces that meet every rule: marks, quotes, braces, joins, NUL and control bytes, and runs
+    // long enough to cross sixteen-byte blocks, the token's cut and the line's cut.
+    const std::string pieces[] = {
+        "Add", "X=1", "Renderer.Intro.AddEvent", "a/b", "/", "//", ";", "\"", "{", "}", "=", " ", "  ", "\t",
+        "\r", "\n", "\r\n", "\\", "\\ \n", "\\\r\n", std::string(1, '\0'), "\x01", "\x7f", "\xff",
+        std::string(15, 'q'), std::string(17, 'r') + "=", std::string(300, 'a'), std::string(2040, 'f'),
+        std::string(1000, ' '),
+    };
+    std::mt19937 random(34);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    for (int round = 0; round < 1000; ++round) {
+        std::string text;
+        const size_t count = 1 + random() % 40;
+        for (size_t i = 0; i < count; ++i)
+            text += pieces[pick(random)];
+        const std::vector<command_s> plain = read_plainly(text);
+        ASSERT_EQ(read_by_script(text, plain), plain) << "round " << round;
+    }
 }
