@@ -36,7 +36,11 @@ run_tests() {
     local report="$PWD/$dir/Testing/results.xml"
     rm -f "$report"
     echo "== tests in $dir"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 --output-junit "$report") || true
+    # The sanitized tests draw without llvmpipe's worker threads: LeakSanitizer's tracer has crashed
+    # scanning them at exit, in some memory layouts of some GL test programs, every time.
+    local threads=()
+    [ "$dir" = build-asan ] && threads=(LP_NUM_THREADS=0)
+    (cd "$dir" && env "${threads[@]}" ctest --output-on-failure -j "$jobs" --timeout 600 --output-junit "$report") || true
     if [ ! -f "$report" ]; then
         record "$dir" 0 1 0
         summaries+=("    ctest could not run in $dir")
