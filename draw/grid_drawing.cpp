@@ -12,12 +12,8 @@ void gl_renderer_c::draw_grid(grid_c* grid)
         return;
     const bool shaded = grid->fade_distance != 0.0f;
     const float alpha = 1.0f - material.transparency;
-    cache.use_ortho();
-    cache.use_identity_modelview();
+    cache.use_flat_screen();
     cache.use_clip_hint(false);
-    cache.use_depth_test(false);
-    cache.use_fog_enabled(false);
-    cache.use_wireframe(false);
     cache.use_blend(material.has(material_c::additive), material.transparency != 0.0f, false, false);
     cache.use_smooth_shading(shaded);
     cache.use_identity_texture_matrix();

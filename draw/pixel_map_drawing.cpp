@@ -5,12 +5,8 @@
 
 void gl_renderer_c::draw_pixel_map(pixel_map_c* map)
 {
-    cache.use_ortho();
-    cache.use_identity_modelview();
+    cache.use_flat_screen();
     cache.use_clip_hint(false);
-    cache.use_depth_test(false);
-    cache.use_fog_enabled(false);
-    cache.use_wireframe(false);
     cache.use_blend(map->additive != 0, map->transparency != 0.0f, false, false);
     cache.use_smooth_shading(false);
     cache.use_identity_texture_matrix();

@@ -62,11 +62,7 @@ void fps_counter_object_c::draw_text(const char* text)
     const float whole_screen[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     renderer.set_viewport_rect(whole_screen);
     renderer.cache.use_scissor(text_rect.left, text_rect.top, rect_width, rect_height);
-    renderer.cache.use_ortho();
-    renderer.cache.use_identity_modelview();
-    renderer.cache.use_depth_test(false);
-    renderer.cache.use_fog_enabled(false);
-    renderer.cache.use_wireframe(false);
+    renderer.cache.use_flat_screen();
     renderer.cache.use_blend(false, false, true, false);
     renderer.cache.use_smooth_shading(false);
     renderer.cache.use_identity_texture_matrix();

@@ -102,11 +102,7 @@ void gl_renderer_c::draw_box_outline(const vec3_c* corners, const color_c& color
 
 void gl_renderer_c::begin_screen_quad(bool translucent, bool multiply)
 {
-    cache.use_ortho();
-    cache.use_identity_modelview();
-    cache.use_depth_test(false);
-    cache.use_fog_enabled(false);
-    cache.use_wireframe(false);
+    cache.use_flat_screen();
     cache.use_blend(false, translucent, false, multiply);
     cache.use_smooth_shading(false);
     cache.use_no_texture();

@@ -254,6 +254,15 @@ void gl_state_cache_c::use_identity_modelview()
         set_identity_modelview();
 }
 
+void gl_state_cache_c::use_flat_screen()
+{
+    use_ortho();
+    use_identity_modelview();
+    use_depth_test(false);
+    use_fog_enabled(false);
+    use_wireframe(false);
+}
+
 void gl_state_cache_c::use_clip_hint(bool needed)
 {
     if (has_state(clip_needed) != needed)

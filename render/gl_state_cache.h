@@ -92,6 +92,9 @@ public:
     // A near size of 0 stands for the far size.
     void use_point_size(float far_size, float near_size, float near_distance, float far_distance);
     void use_wireframe(bool on);
+    // Drawing in the screen's own pixels: the orthographic projection, no modelview, no depth test, no
+    // fog, filled polygons.
+    void use_flat_screen();
     void use_line_width(float width);
     // Blending, depth writes and the fog colour for one kind of drawing: depth writes stay on only
     // for opaque drawing (texture alpha alone keeps them), and additive drawing gets black fog.

@@ -35,7 +35,7 @@ ensure_packages() {
 #   lintian            checks the Debian package (package.sh and the package test)
 #   desktop-file-utils desktop-file-validate, the package test's check of the desktop entry
 #   bash-completion    the completion test drives the programs' completion through it
-#   clang-format       test.sh's formatting check and tools/format.sh
+#   clang-format       tools/format.sh
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
