@@ -48,9 +48,9 @@ rgba_s sample(float x, float y)
     rgba_s colour{0.03f + 0.35f * glow, 0.05f + 0.25f * glow, 0.18f + 0.30f * glow, 1.0f};
 
     // The letter: a stem and two arms, with a soft warm halo.
-    const float letter = std::min({segment_distance(x, y, 10.0f, 7.0f, 10.0f, 25.0f),
-                                   segment_distance(x, y, 11.0f, 17.0f, 21.0f, 7.5f),
-                                   segment_distance(x, y, 13.5f, 15.0f, 21.5f, 24.5f)});
+    const float letter =
+        std::min({segment_distance(x, y, 10.0f, 7.0f, 10.0f, 25.0f), segment_distance(x, y, 11.0f, 17.0f, 21.0f, 7.5f),
+                  segment_distance(x, y, 13.5f, 15.0f, 21.5f, 24.5f)});
     const float halo = std::exp(-std::max(letter - 1.6f, 0.0f) / 1.5f) * 0.55f;
     colour = over({1.0f, 0.55f, 0.15f, halo}, colour);
     if (letter < 1.6f)
@@ -66,7 +66,7 @@ rgba_s sample(float x, float y)
     return colour;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> make_app_icon()
 {
@@ -86,7 +86,9 @@ std::vector<uint8_t> make_app_icon()
                 }
             }
             uint8_t* out = &pixels[(y * app_icon_size + x) * 4];
-            const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+            const auto byte = [](float v) {
+                return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+            };
             out[0] = a > 0.0f ? byte(r / a) : 0;
             out[1] = a > 0.0f ? byte(g / a) : 0;
             out[2] = a > 0.0f ? byte(b / a) : 0;

@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char* settings_key = "Software\\Brannix\\Kesto Demo";
 
-} // namespace
+}  // namespace
 
 app_switches_s read_switches(settings_file_i& root)
 {

@@ -2,8 +2,8 @@
 
 bool packable(const display_mode_s& mode)
 {
-    return mode.width >= 0 && mode.width <= packed_mode_limit && mode.height >= 0 &&
-           mode.height <= packed_mode_limit && mode.bits >= 0 && mode.bits <= 255;
+    return mode.width >= 0 && mode.width <= packed_mode_limit && mode.height >= 0 && mode.height <= packed_mode_limit &&
+           mode.bits >= 0 && mode.bits <= 255;
 }
 
 uint32_t pack_display_mode(const display_mode_s& mode)

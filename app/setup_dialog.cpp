@@ -12,7 +12,7 @@ int64_t distance(const display_mode_s& mode, const gl_display_config_c& config)
            std::llabs(int64_t{mode.height} - config.height);
 }
 
-} // namespace
+}  // namespace
 
 setup_dialog_c::setup_dialog_c(gl_display_config_c* config_, bool* sound_fx_, bool* benchmark_mode_,
                                const std::vector<display_mode_s>& system_modes)

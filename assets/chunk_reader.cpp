@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t header_size = 6;
 
-} // namespace
+}  // namespace
 
 void chunk_reader_c::truncated() const
 {

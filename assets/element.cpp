@@ -1,7 +1,7 @@
 #include "assets/element.h"
 
-#include "core/error.h"
 #include "assets/shading_math.h"
+#include "core/error.h"
 #include "core/module_tags.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -17,10 +17,7 @@
 namespace {
 
 // Bits of a float as equality sees it: both zeros are one value.
-uint32_t equality_bits(float value)
-{
-    return std::bit_cast<uint32_t>(value == 0.0f ? 0.0f : value);
-}
+uint32_t equality_bits(float value) { return std::bit_cast<uint32_t>(value == 0.0f ? 0.0f : value); }
 
 // Never equal to anything, itself included: a vertex with such a component shares with nothing.
 bool has_nan(const vertex_c& v)
@@ -102,8 +99,9 @@ uint32_t compact_by_point(vertex_c* vertices, uint32_t count, uint32_t* new_inde
     size_t size = 16;
     while (size < size_t(count))
         size *= 2;
-    std::vector<uint32_t> newest(size, UINT32_MAX);                          // by list, its latest kept vertex
-    const auto earlier = std::make_unique_for_overwrite<uint32_t[]>(count);  // by kept vertex, the one before on its list
+    std::vector<uint32_t> newest(size, UINT32_MAX);  // by list, its latest kept vertex
+    const auto earlier =
+        std::make_unique_for_overwrite<uint32_t[]>(count);  // by kept vertex, the one before on its list
     const size_t mask = size - 1;
     uint64_t budget = 8 * uint64_t(count) + 1024;
     uint32_t kept = 0;
@@ -127,7 +125,7 @@ uint32_t compact_by_point(vertex_c* vertices, uint32_t count, uint32_t* new_inde
     return kept;
 }
 
-} // namespace
+}  // namespace
 
 element_c::element_c(const char* name) : virtual_dl_item_c(name) {}
 
@@ -135,10 +133,7 @@ element_c::element_c(const char* name, const material_c& material) : virtual_dl_
 
 element_c::~element_c() = default;
 
-size_t element_c::memory_size() const
-{
-    return size_t(vertex_count) * sizeof(vertex_c);
-}
+size_t element_c::memory_size() const { return size_t(vertex_count) * sizeof(vertex_c); }
 
 void element_c::dump_info(std::ostream& out) const
 {

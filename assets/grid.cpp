@@ -17,7 +17,7 @@ namespace {
 // A cell's record size as the memory count has it: four corners of a pointer and two floats.
 constexpr size_t cell_record_size = 48;
 
-} // namespace
+}  // namespace
 
 grid_c::grid_c(const char* name, renderer_c& renderer, scene_c& scene, const char* file, int32_t columns_,
                int32_t rows_, float fade_distance_)
@@ -106,7 +106,8 @@ void grid_c::apply(renderer_c& renderer, scene_c&, camera_c& camera, float)
 
 size_t grid_c::memory_used() const
 {
-    return (size_t(columns) + 1) * (size_t(rows) + 1) * sizeof(point_c) + size_t(columns) * size_t(rows) * cell_record_size;
+    return (size_t(columns) + 1) * (size_t(rows) + 1) * sizeof(point_c) +
+           size_t(columns) * size_t(rows) * cell_record_size;
 }
 
 void grid_c::dump_info(std::ostream& out) const

@@ -35,8 +35,8 @@ public:
     // `columns` × `rows` cells over the screen, the primitive read from `file` with its maps from the
     // renderer's texture cache. A primitive that is neither additive nor transparent covers the
     // screen, so `scene` stops clearing its colour buffer.
-    grid_c(const char* name, renderer_c& renderer, scene_c& scene, const char* file, int32_t columns_,
-           int32_t rows_, float fade_distance_);
+    grid_c(const char* name, renderer_c& renderer, scene_c& scene, const char* file, int32_t columns_, int32_t rows_,
+           float fade_distance_);
 
     // Casts a ray from the camera through every grid point, maps the cells and draws them.
     void apply(renderer_c& renderer, scene_c& scene, camera_c& camera, float time) override;
@@ -44,8 +44,8 @@ public:
     void dump_info(std::ostream& out) const override;
 
     std::unique_ptr<rt_object_c> primitive;
-    std::unique_ptr<point_c[]> points;      // (columns + 1) × (rows + 1), rows outermost
-    std::unique_ptr<rectangle_c[]> cells;   // columns × rows, rows outermost
+    std::unique_ptr<point_c[]> points;     // (columns + 1) × (rows + 1), rows outermost
+    std::unique_ptr<rectangle_c[]> cells;  // columns × rows, rows outermost
     int32_t columns = 0;
     int32_t rows = 0;
     float fade_distance = 0.0f;  // 0: no fading

@@ -48,11 +48,10 @@ void copy_numbers(const studio_material_s& from, material_c& to)
     to.transparency = from.transparency;
     to.bump_amplitude = from.bump_amplitude;
     to.line_thickness = from.line_thickness;
-    to.flags = static_cast<uint8_t>((from.double_sided ? material_c::double_sided : 0) |
-                                    (from.outline ? material_c::outline : 0) |
-                                    (from.smoothing ? material_c::smoothing : 0) |
-                                    (from.additive ? material_c::additive : 0) |
-                                    (from.color_highlights ? material_c::color_highlights : 0));
+    to.flags = static_cast<uint8_t>(
+        (from.double_sided ? material_c::double_sided : 0) | (from.outline ? material_c::outline : 0) |
+        (from.smoothing ? material_c::smoothing : 0) | (from.additive ? material_c::additive : 0) |
+        (from.color_highlights ? material_c::color_highlights : 0));
 }
 
 // Corner normals: smoothed across the faces that share a smoothing group and a point where the
@@ -105,7 +104,7 @@ void transform_texture(vertex_c* corner[3], bool u_wrap, const studio_material_s
     }
 }
 
-} // namespace
+}  // namespace
 
 import_3ds_c::import_3ds_c(const char* name, renderer_c* textures_, import_target_i& target_)
     : file_name(name ? name : ""), directory(file_name.c_str()), textures(textures_), target(target_)
@@ -205,8 +204,8 @@ void import_3ds_c::light_done(const studio_light_s& record)
     auto light = std::make_unique<light_c>(record.name.c_str());
     light->position = record.position;
     light->rotation = {record.heading, record.pitch, record.bank};
-    light->light_flags = static_cast<uint8_t>((light->light_flags & ~light_types) |
-                                              (record.spot ? light_spot : light_point));
+    light->light_flags =
+        static_cast<uint8_t>((light->light_flags & ~light_types) | (record.spot ? light_spot : light_point));
     light->color = record.color;
     light->intensity = record.intensity;
     light->cone_angle = record.cone_angle;
@@ -214,8 +213,8 @@ void import_3ds_c::light_done(const studio_light_s& record)
     light_c& placed = *light;
     target.add_light(std::move(light));
 
-    const uint32_t packed = channel_byte(record.color.r) << 16 | channel_byte(record.color.g) << 8 |
-                            channel_byte(record.color.b);
+    const uint32_t packed =
+        channel_byte(record.color.r) << 16 | channel_byte(record.color.g) << 8 | channel_byte(record.color.b);
     if (packed == 0 || record.off || !textures)
         return;
     flare_def_s definition;

@@ -31,7 +31,7 @@ std::string name_in(const uint8_t* data, size_t length)
 
 bool names_image(const std::string& name) { return name != "(none)"; }
 
-} // namespace
+}  // namespace
 
 import_lwo_c::surface_s::surface_s(const char* name, uint32_t number_)
     : virtual_dl_item_c(name), number(number_), smooth_threshold(std::cos(default_smoothing_angle))

@@ -43,7 +43,7 @@ uint32_t ray_count(double value)
     return value >= flare_ray_limit ? flare_ray_limit : static_cast<uint32_t>(value);
 }
 
-} // namespace
+}  // namespace
 
 const import_lws_c::keyword_s import_lws_c::keywords[] = {
     {"FirstFrame", &import_lws_c::first_frame},
@@ -534,17 +534,10 @@ void import_lws_c::light_type()
     if (!current_light)
         return;
     switch (read_int()) {
-    case 0:
-        current_light->light_flags |= light_distant;
-        break;
-    case 1:
-        current_light->light_flags |= light_point;
-        break;
-    case 2:
-        current_light->light_flags |= light_spot;
-        break;
-    default:
-        fatal(current_light->name.c_str(), "Unsupported light type!");
+    case 0: current_light->light_flags |= light_distant; break;
+    case 1: current_light->light_flags |= light_point; break;
+    case 2: current_light->light_flags |= light_spot; break;
+    default: fatal(current_light->name.c_str(), "Unsupported light type!");
     }
 }
 

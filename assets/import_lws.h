@@ -39,8 +39,8 @@ public:
     // Reads the file into `scene`; false, having changed nothing, when it is not this format. Objects
     // come through `loader` with `renderer`; the lights' flare pictures come from `flare_textures`,
     // and with none the flares are left out. Reports name `file_name`. The caller finishes the load.
-    static bool read(scene_c& scene, const char* file_name, const uint8_t* data, size_t size,
-                     object_loader_i& loader, renderer_c& renderer, renderer_c* flare_textures);
+    static bool read(scene_c& scene, const char* file_name, const uint8_t* data, size_t size, object_loader_i& loader,
+                     renderer_c& renderer, renderer_c* flare_textures);
 
     ~import_lws_c() override;
 

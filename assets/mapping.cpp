@@ -34,7 +34,7 @@ float latitude(float a, float b, float c)
 
 float around(float a, float c, float wrap) { return (1.0f - azimuth(a, c) / (2.0f * pi)) * wrap; }
 
-} // namespace
+}  // namespace
 
 void project_point(const vec3_c& point, uint32_t flags, const mapping_s& m, float& u, float& v)
 {
@@ -78,9 +78,7 @@ void project_point(const vec3_c& point, uint32_t flags, const mapping_s& m, floa
         v = (0.5f - latitude(abc.x, abc.y, abc.z) / pi) * m.height_wrap;
         return;
     }
-    default:
-        u = 0.0f;
-        v = 0.0f;
+    default: u = 0.0f; v = 0.0f;
     }
 }
 
@@ -92,7 +90,9 @@ void map_polygon(const mapping_s& mapping, vertex_c* const* vertices, uint32_t c
         const vec3_c n = cross(*vertices[1]->point - p0, *vertices[2]->point - p0);
         const float x = std::fabs(n.x), y = std::fabs(n.y), z = std::fabs(n.z);
         // Ties go to z, and between x and y to y.
-        const uint32_t axis = x > y && x > z ? mapping_s::x_axis : y >= x && y > z ? mapping_s::y_axis : mapping_s::z_axis;
+        const uint32_t axis = x > y && x > z    ? mapping_s::x_axis
+                              : y >= x && y > z ? mapping_s::y_axis
+                                                : mapping_s::z_axis;
         flags = (flags & ~(type_mask | axis_mask)) | mapping_s::planar | axis;
     }
     for (uint32_t i = 0; i < count; ++i)

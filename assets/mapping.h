@@ -19,10 +19,10 @@ struct mapping_s {
         z_axis = 0x40,
     };
 
-    vec3_c size;              // extent of the projection along x, y, z
+    vec3_c size;  // extent of the projection along x, y, z
     vec3_c center;
-    float width_wrap = 0.0f;  // horizontal repeats of cylindrical and spherical maps
-    float height_wrap = 0.0f; // vertical repeats of spherical maps
+    float width_wrap = 0.0f;   // horizontal repeats of cylindrical and spherical maps
+    float height_wrap = 0.0f;  // vertical repeats of spherical maps
     uint32_t flags = 0;
 };
 

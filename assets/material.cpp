@@ -2,23 +2,14 @@
 
 namespace {
 
-std::unique_ptr<map_c> clone_of(const std::unique_ptr<map_c>& map)
-{
-    return map ? map->clone() : nullptr;
-}
+std::unique_ptr<map_c> clone_of(const std::unique_ptr<map_c>& map) { return map ? map->clone() : nullptr; }
 
 // Byte of a colour channel as the dumps show it: 255 × channel, truncated, low eight bits.
-unsigned dump_byte(float channel)
-{
-    return static_cast<unsigned>(static_cast<int32_t>(channel * 255.0f)) & 0xffu;
-}
+unsigned dump_byte(float channel) { return static_cast<unsigned>(static_cast<int32_t>(channel * 255.0f)) & 0xffu; }
 
-} // namespace
+}  // namespace
 
-material_c::material_c(const material_c& other)
-{
-    *this = other;
-}
+material_c::material_c(const material_c& other) { *this = other; }
 
 material_c& material_c::operator=(const material_c& other)
 {
@@ -43,10 +34,7 @@ material_c& material_c::operator=(const material_c& other)
     return *this;
 }
 
-material_c::~material_c()
-{
-    destroy_maps();
-}
+material_c::~material_c() { destroy_maps(); }
 
 void material_c::destroy_maps()
 {

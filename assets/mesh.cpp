@@ -13,17 +13,11 @@
 
 int32_t mesh_c::frame_stamp = 0;
 
-mesh_c::mesh_c(const char* name) : object_c(name)
-{
-    flags = object_visible | object_lit | object_fogged;
-}
+mesh_c::mesh_c(const char* name) : object_c(name) { flags = object_visible | object_lit | object_fogged; }
 
 mesh_c::~mesh_c() = default;
 
-transformation_c* mesh_c::dependency() const
-{
-    return morph_target;
-}
+transformation_c* mesh_c::dependency() const { return morph_target; }
 
 void mesh_c::allocate_points(uint32_t n)
 {
@@ -126,15 +120,9 @@ void mesh_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, flo
     renderer.add_visible(this);
 }
 
-float mesh_c::sort_depth() const
-{
-    return (min_depth() + max_depth()) * 0.5f;
-}
+float mesh_c::sort_depth() const { return (min_depth() + max_depth()) * 0.5f; }
 
-bool mesh_c::has_opaque() const
-{
-    return dissolve <= 0.0f && opaque_elements.count() != 0;
-}
+bool mesh_c::has_opaque() const { return dissolve <= 0.0f && opaque_elements.count() != 0; }
 
 bool mesh_c::has_translucent() const
 {
@@ -158,10 +146,7 @@ void mesh_c::draw_translucent(renderer_c& renderer)
         element.draw(renderer, true);
 }
 
-void mesh_c::draw_bounds(renderer_c& renderer, const color_c& color)
-{
-    draw_outline(renderer, color, object_to_view);
-}
+void mesh_c::draw_bounds(renderer_c& renderer, const color_c& color) { draw_outline(renderer, color, object_to_view); }
 
 size_t mesh_c::memory_size() const
 {
@@ -181,10 +166,7 @@ int32_t mesh_c::face_count() const
     return static_cast<int32_t>(faces);
 }
 
-int32_t mesh_c::material_count() const
-{
-    return opaque_elements.count() + translucent_elements.count();
-}
+int32_t mesh_c::material_count() const { return opaque_elements.count() + translucent_elements.count(); }
 
 void mesh_c::dump_info(std::ostream& out) const
 {

@@ -48,9 +48,12 @@ int direction_cell(const vec3_c& n)
     return (face * cells_per_edge + step(u)) * cells_per_edge + step(v);
 }
 
-uint64_t answer_key(uint32_t cell, float threshold) { return uint64_t(cell) << 32 | std::bit_cast<uint32_t>(threshold); }
+uint64_t answer_key(uint32_t cell, float threshold)
+{
+    return uint64_t(cell) << 32 | std::bit_cast<uint32_t>(threshold);
+}
 
-} // namespace
+}  // namespace
 
 struct angle_smoother_c::crowded_point_s {
     struct cell_s {
@@ -119,8 +122,7 @@ vec3_c angle_smoother_c::smoothed_sum(uint32_t point, uint32_t triangle, float t
     // Every corner of a cell at one threshold has the same sum: it is found once.
     const auto [answer, made] = crowded.answers.try_emplace(answer_key(uint32_t(cell), threshold));
     if (made)
-        answer->second =
-            crowded.sum_within(crowded.cells[size_t(crowded.cell_of[size_t(cell)])].direction, threshold);
+        answer->second = crowded.sum_within(crowded.cells[size_t(crowded.cell_of[size_t(cell)])].direction, threshold);
     return answer->second;
 }
 

@@ -13,10 +13,7 @@
 namespace {
 
 // Reports of the reader name the file, under the engine's module.
-[[noreturn]] void fail(const script_c& script, const char* message)
-{
-    fatal(module_z3n, script.name.c_str(), message);
-}
+[[noreturn]] void fail(const script_c& script, const char* message) { fatal(module_z3n, script.name.c_str(), message); }
 
 // The nearer of two roots that is not behind the origin; 0 when both are.
 float nearest_in_front(float t1, float t2)
@@ -67,8 +64,7 @@ void read_mapping(const script_c& script, mapping_s& mapping)
 
 const mapping_s default_mapping{{1.0f, 1.0f, 1.0f}, {}, 1.0f, 1.0f, mapping_s::planar | mapping_s::y_axis};
 
-template <class plane_t>
-std::unique_ptr<rt_object_c> read_plane(const script_c& script)
+template <class plane_t> std::unique_ptr<rt_object_c> read_plane(const script_c& script)
 {
     const float a = script.get_float("A");
     const float b = script.get_float("B");
@@ -80,12 +76,14 @@ std::unique_ptr<rt_object_c> read_plane(const script_c& script)
 std::unique_ptr<rt_object_c> read_cylinder(const script_c& script)
 {
     const int32_t axis = axis_index(script, "Z");
-    const float v = script.find("V_RADIUS", "VR") ? script.get_float("V_RADIUS", "VR") : script.get_float("RADIUS", "R");
-    const float h = script.find("H_RADIUS", "HR") ? script.get_float("H_RADIUS", "HR") : script.get_float("RADIUS", "R");
+    const float v =
+        script.find("V_RADIUS", "VR") ? script.get_float("V_RADIUS", "VR") : script.get_float("RADIUS", "R");
+    const float h =
+        script.find("H_RADIUS", "HR") ? script.get_float("H_RADIUS", "HR") : script.get_float("RADIUS", "R");
     return std::make_unique<cylinder_c>(script.name.c_str(), script.get_vec3("CENTER", "C", vec3_c{}), h, v, axis);
 }
 
-} // namespace
+}  // namespace
 
 plane_c::plane_c(const char* file_name, float d, const vec3_c& given_normal) : rt_object_c(file_name)
 {
@@ -105,10 +103,7 @@ float plane_c::signed_hit(const vec3_c& origin, const vec3_c& direction) const
     return (-distance - dot(normal, origin)) / along;
 }
 
-float plane_c::intersect(const vec3_c& origin, const vec3_c& direction) const
-{
-    return signed_hit(origin, direction);
-}
+float plane_c::intersect(const vec3_c& origin, const vec3_c& direction) const { return signed_hit(origin, direction); }
 
 float double_plane_c::intersect(const vec3_c& origin, const vec3_c& direction) const
 {
@@ -144,15 +139,9 @@ float cylinder_c::intersect(const vec3_c& origin, const vec3_c& direction) const
     const vec3_c o = origin - center;
     float p, q, dp, dq;
     switch (axis) {
-    case 0:
-        p = o.z, q = o.y, dp = direction.z, dq = direction.y;
-        break;
-    case 1:
-        p = o.x, q = o.z, dp = direction.x, dq = direction.z;
-        break;
-    default:
-        p = o.x, q = o.y, dp = direction.x, dq = direction.y;
-        break;
+    case 0: p = o.z, q = o.y, dp = direction.z, dq = direction.y; break;
+    case 1: p = o.x, q = o.z, dp = direction.x, dq = direction.z; break;
+    default: p = o.x, q = o.y, dp = direction.x, dq = direction.y; break;
     }
     const float a = h_squared * dq * dq + v_squared * dp * dp;
     if (!(a > 0.0f))

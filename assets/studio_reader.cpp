@@ -98,7 +98,7 @@ vec3_c read_point(chunk_reader_c& chunk)
     return {x, z, y};
 }
 
-} // namespace
+}  // namespace
 
 // What one material block remembers until its end.
 struct studio_reader_c::block_s {
@@ -109,10 +109,7 @@ struct studio_reader_c::block_s {
     bool absolute_wire = false;
 };
 
-bool is_3ds_file(const unsigned char* data, size_t size)
-{
-    return size >= 6 && read_le16(data) == main_chunk;
-}
+bool is_3ds_file(const unsigned char* data, size_t size) { return size >= 6 && read_le16(data) == main_chunk; }
 
 studio_reader_c::studio_reader_c(const char* name, studio_sink_i& sink_)
     : file_name(name ? name : ""), report(module_z3n, file_name.c_str()), sink(sink_)
@@ -475,7 +472,7 @@ private:
     studio_file_s& record;
 };
 
-} // namespace
+}  // namespace
 
 studio_file_s read_studio_file(const char* file_name, const unsigned char* data, size_t size)
 {

@@ -11,12 +11,9 @@
 
 namespace {
 
-float distance(const vec3_c* a, const vec3_c* b)
-{
-    return length(*b - *a);
-}
+float distance(const vec3_c* a, const vec3_c* b) { return length(*b - *a); }
 
-} // namespace
+}  // namespace
 
 void tri_mesh_c::allocate_triangles(uint32_t n)
 {

@@ -33,10 +33,7 @@ void wire_mesh_c::compute_normals()
     }
 }
 
-uint32_t wire_mesh_c::select_visible(const camera_c&, int32_t)
-{
-    return line_count;
-}
+uint32_t wire_mesh_c::select_visible(const camera_c&, int32_t) { return line_count; }
 
 void wire_mesh_c::light(const scene_c& scene, const camera_c& camera, int32_t, float dissolve)
 {
@@ -60,10 +57,7 @@ void wire_mesh_c::draw(renderer_c& renderer, bool)
         renderer.draw_lines(lines.get(), static_cast<int32_t>(line_count), this);
 }
 
-size_t wire_mesh_c::memory_size() const
-{
-    return size_t(line_count) * sizeof(line_c) + element_c::memory_size();
-}
+size_t wire_mesh_c::memory_size() const { return size_t(line_count) * sizeof(line_c) + element_c::memory_size(); }
 
 void wire_mesh_c::dump_info(std::ostream& out) const
 {

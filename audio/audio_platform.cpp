@@ -4,7 +4,7 @@ namespace {
 
 audio_platform_i* installed = nullptr;
 
-} // namespace
+}  // namespace
 
 audio_platform_i* set_audio_platform(audio_platform_i* platform)
 {

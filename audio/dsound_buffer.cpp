@@ -61,13 +61,9 @@ bool dsound_buffer_c::restore()
 {
     for (;;) {
         switch (buffer->restore()) {
-        case sound_result_e::ok:
-            return true;
-        case sound_result_e::lost:
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            break;
-        case sound_result_e::failed:
-            return false;
+        case sound_result_e::ok: return true;
+        case sound_result_e::lost: std::this_thread::sleep_for(std::chrono::milliseconds(10)); break;
+        case sound_result_e::failed: return false;
         }
     }
 }
@@ -119,7 +115,10 @@ bool dsound_buffer_c::apply_volume(float db)
     return buffer && buffer->set_volume(hundredths_of_db(db, volume_min, volume_max));
 }
 
-bool dsound_buffer_c::apply_pan(float db) { return buffer && buffer->set_pan(hundredths_of_db(db, pan_left, pan_right)); }
+bool dsound_buffer_c::apply_pan(float db)
+{
+    return buffer && buffer->set_pan(hundredths_of_db(db, pan_left, pan_right));
+}
 
 bool dsound_buffer_c::apply_min_distance(float distance) { return buffer_3d && buffer_3d->set_min_distance(distance); }
 bool dsound_buffer_c::apply_max_distance(float distance) { return buffer_3d && buffer_3d->set_max_distance(distance); }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int32_t id3v1_tag_size = 128;
 
-} // namespace
+}  // namespace
 
 dsound_mp3_stream_c::dsound_mp3_stream_c(dsound_system_c& system_, const char* given_name, float buffer_length,
                                          int32_t block_count, uint8_t flags_)
@@ -46,6 +46,7 @@ void dsound_mp3_stream_c::dump(std::ostream& out) const
     out << "DIRECTSOUND MP3 STREAM\n";
     sound_source_c::dump(out);
     out << "File \"" << name << "\"\nChannels: " << format.channels << "\nFrequency: " << format.samples_per_second
-        << "\nBits: 16\nSize: " << file.size / 1024 << " kB\nBuffer Size: "
-        << static_cast<int64_t>(block_size) * blocks / 1024 << " kB\nBlocks: " << blocks << '\n';
+        << "\nBits: 16\nSize: " << file.size / 1024
+        << " kB\nBuffer Size: " << static_cast<int64_t>(block_size) * blocks / 1024 << " kB\nBlocks: " << blocks
+        << '\n';
 }

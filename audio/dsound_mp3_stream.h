@@ -11,8 +11,7 @@
 class dsound_mp3_stream_c : public dsound_stream_c {
 public:
     // Loads the file, opens the decoder (failure is fatal) and fills the ring, stopped.
-    dsound_mp3_stream_c(dsound_system_c& system, const char* name, float buffer_length, int32_t blocks,
-                        uint8_t flags);
+    dsound_mp3_stream_c(dsound_system_c& system, const char* name, float buffer_length, int32_t blocks, uint8_t flags);
     ~dsound_mp3_stream_c() override;
 
     void dump(std::ostream& out) const override;

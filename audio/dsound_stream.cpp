@@ -20,8 +20,8 @@ void dsound_stream_c::build_ring(const char* name, const wave_format_s& ring_for
 {
     release_ring();
     format = ring_format;
-    const double total = static_cast<double>(ring_format.channels) * buffer_length *
-                         ring_format.samples_per_second * ring_format.bits_per_sample * 0.125;
+    const double total = static_cast<double>(ring_format.channels) * buffer_length * ring_format.samples_per_second *
+                         ring_format.bits_per_sample * 0.125;
     // A ring that does not fit the device's sizes gets no bytes, which the device refuses.
     const double usable = total >= 0 && total < 0x7fffffff ? total : 0;
     block_size = block_count > 0 ? static_cast<int32_t>(usable) / block_count : 0;

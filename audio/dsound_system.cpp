@@ -3,9 +3,9 @@
 #include "audio/audio_platform.h"
 #include "audio/dsound_mp3_stream.h"
 #include "audio/dsound_source.h"
+#include "core/error.h"
 #include "core/module_tags.h"
 #include "demo/demo_object.h"
-#include "core/error.h"
 
 dsound_system_c::dsound_system_c(window_handle_t window, int32_t channels, int32_t frequency, int32_t bits,
                                  uint32_t flags_)
@@ -71,8 +71,7 @@ std::unique_ptr<sound_buffer_i> dsound_system_c::find_duplicate(const char* name
                                                                 const buffer_description_s& description)
 {
     for (const cache_entry_c& entry : buffers) {
-        if (!equal_nocase(entry.name.c_str(), name) || !(entry.format == format) ||
-            !(entry.description == description))
+        if (!equal_nocase(entry.name.c_str(), name) || !(entry.format == format) || !(entry.description == description))
             continue;
         std::unique_ptr<sound_buffer_i> copy = device->duplicate(*entry.buffer);
         if (!copy)

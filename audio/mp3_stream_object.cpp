@@ -1,8 +1,8 @@
 #include "audio/mp3_stream_object.h"
 
+#include "core/error.h"
 #include "core/module_tags.h"
 #include "demo/demo.h"
-#include "core/error.h"
 
 using mp3_stream_object_c = sound_sys_object_c::mp3_stream_object_c;
 
@@ -51,7 +51,7 @@ void mp3_stream_object_c::play_event_c::dump(std::ostream& out) const
 std::unique_ptr<demo_object_c> make_mp3_stream_object(sound_sys_object_c& owner, demo_c&, const char* name,
                                                       const getcommand_c& params)
 {
-    return std::make_unique<sound_sys_object_c::mp3_stream_object_c>(
-        name, params.get_string(3), owner.audio(), params.get_float("BUFFER_LENGTH", "BUFLEN", 0.5f),
-        params.get_int("BLOCKS", "BLKS", 32));
+    return std::make_unique<sound_sys_object_c::mp3_stream_object_c>(name, params.get_string(3), owner.audio(),
+                                                                     params.get_float("BUFFER_LENGTH", "BUFLEN", 0.5f),
+                                                                     params.get_int("BLOCKS", "BLKS", 32));
 }

@@ -32,7 +32,7 @@ struct buffer_description_s {
 
 constexpr int32_t volume_min = -10000;  // hundredths of a decibel of attenuation
 constexpr int32_t volume_max = 0;
-constexpr int32_t pan_left = -10000;    // the right channel attenuated by 100 dB
+constexpr int32_t pan_left = -10000;  // the right channel attenuated by 100 dB
 constexpr int32_t pan_right = 10000;
 constexpr uint32_t frequency_original = 0;  // the sample's own rate
 constexpr uint32_t frequency_min = 100;

@@ -7,7 +7,7 @@ sound_source_c::sound_source_c(uint8_t requested)
 
 void sound_source_c::dump(std::ostream& out) const
 {
-    static constexpr const char* lines[] = {"Control: Frequency\n", "Control: Volume\n", "Control: Pan\n",
+    static constexpr const char* lines[] = {"Control: Frequency\n",     "Control: Volume\n",          "Control: Pan\n",
                                             "Control: 3D Parameters\n", "Mute At Maximum Distance\n", "Looping\n"};
     for (unsigned bit = 0; bit < 6; ++bit)
         if (flags & 1u << bit)

@@ -12,8 +12,8 @@ sound_sys_object_c::sound_sys_object_c(const char* given_name, std::unique_ptr<a
 
 sound_sys_object_c::~sound_sys_object_c() { objects.destroy_all(); }
 
-std::unique_ptr<demo_object_c> sound_sys_object_c::create_child(demo_c& demo, const char* child_name,
-                                                                const char* type, const getcommand_c& params)
+std::unique_ptr<demo_object_c> sound_sys_object_c::create_child(demo_c& demo, const char* child_name, const char* type,
+                                                                const getcommand_c& params)
 {
     return make_child(children, *this, demo, child_name, type, params);
 }

@@ -67,7 +67,7 @@ wave_chunks_s parse(const ifsfile_c& file, const char* name)
     return found;
 }
 
-} // namespace
+}  // namespace
 
 wave_in_memory_c::wave_in_memory_c(const char* name)
 {

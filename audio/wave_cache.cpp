@@ -1,8 +1,8 @@
 #include "audio/wave_cache.h"
 
+#include "core/error.h"
 #include "core/module_tags.h"
 #include "demo/demo_object.h"
-#include "core/error.h"
 
 wave_cache_c::wave_cache_c(bool keep) : keep_in_memory(keep) {}
 

@@ -2,7 +2,6 @@
 
 #include "core/byte_order.h"
 
-
 wave_format_s wave_format_s::make_pcm(uint16_t channels, uint32_t rate, uint16_t bits)
 {
     wave_format_s format;

@@ -1,9 +1,9 @@
 // Reading every member of a 64 MB archive of mixed compressible data through qar_c, against
 // zlib's own uncompress of the same packed bytes from memory, in the same run.
+#include "bench/ratio_reporter.h"
 #include "fshell/llfile.h"
 #include "fshell/qar.h"
 #include "fshell/qar_writer.h"
-#include "bench/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -144,7 +144,7 @@ void through_zlib_uncompress(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total_size));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(through_qar)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(through_zlib_uncompress)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
@@ -160,8 +160,8 @@ int main(int argc, char** argv)
                 "unpacked, %.1f MB packed\n",
                 f.names.size(), total_size / 1048576.0, f.packed_total / 1048576.0);
     if (qar > 0 && zlib > 0)
-        std::printf("throughput ratio qar_c / zlib: %.3f (fastest of 5: %.1f ms against %.1f ms)\n", zlib / qar,
-                    qar, zlib);
+        std::printf("throughput ratio qar_c / zlib: %.3f (fastest of 5: %.1f ms against %.1f ms)\n", zlib / qar, qar,
+                    zlib);
     else
         std::printf("no ratio: %s\n", reporter.why_no_figure({"through_qar", "through_zlib_uncompress"}).c_str());
     benchmark::Shutdown();

@@ -113,7 +113,7 @@ void frames_read_back_and_written_as_png(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(frames_without_reading_back)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
 BENCHMARK(frames_read_back)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();

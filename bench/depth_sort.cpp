@@ -1,7 +1,7 @@
 // The depth sort of the visible-object tables on a full table of 8192 random keys, against
 // std::stable_sort of the same keys, in the same run.
-#include "bench/ratio_reporter.h"
 #include "render/depth_sort.h"
+#include "bench/ratio_reporter.h"
 #include "scene/object.h"
 
 #include <benchmark/benchmark.h>
@@ -61,13 +61,12 @@ void std_stable_sort(benchmark::State& state)
     for (auto _ : state) {
         for (int32_t i = 0; i < count; ++i)
             pairs[i] = {f.keys[i], f.objects[i]};
-        std::stable_sort(pairs.begin(), pairs.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         benchmark::DoNotOptimize(pairs.data());
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(counting_sort_1024_buckets)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(std_stable_sort)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
@@ -85,7 +84,8 @@ int main(int argc, char** argv)
         std::printf("speed ratio depth sort / std::stable_sort: %.2f (fastest of 5: %.1f us against %.1f us)\n",
                     stable / buckets, buckets, stable);
     else
-        std::printf("no ratio: %s\n", reporter.why_no_figure({"counting_sort_1024_buckets", "std_stable_sort"}).c_str());
+        std::printf("no ratio: %s\n",
+                    reporter.why_no_figure({"counting_sort_1024_buckets", "std_stable_sort"}).c_str());
     benchmark::Shutdown();
     return 0;
 }

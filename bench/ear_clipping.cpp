@@ -63,7 +63,7 @@ void sort_by_x(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE(clip, circle, circle)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(clip, spiral, spiral)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     std::printf("\near clipping of one polygon, 64,000 corners against 16,000 and against std::sort of 64,000 "
                 "corners by x (fastest of 5 runs)\n");
     for (const char* shape : {"circle", "spiral", "scattered"}) {
-        const std::string large = std::string("clip/") + shape + "/64000", small = std::string("clip/") + shape + "/16000";
+        const std::string large = std::string("clip/") + shape + "/64000",
+                          small = std::string("clip/") + shape + "/16000";
         const std::string why = reporter.why_no_figure({large.c_str(), small.c_str(), "sort_by_x/64000"});
         if (!why.empty()) {
             std::printf("%s: no figure (%s)\n", shape, why.c_str());

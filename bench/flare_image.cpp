@@ -1,7 +1,7 @@
 // Drawing a 256 x 256 lens flare picture, one definition of each kind, against filling the same
 // picture with one colour. Prints each kind's time ratio.
-#include "bench/ratio_reporter.h"
 #include "render/image/flare_image.h"
+#include "bench/ratio_reporter.h"
 #include "render/image/image.h"
 
 #include <benchmark/benchmark.h>
@@ -55,7 +55,7 @@ void fill(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

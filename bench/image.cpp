@@ -1,9 +1,9 @@
 // Picture loading through image_c::read against libpng and libjpeg decoding the same bytes
 // directly, for every shared test picture; and the bicubic halving of 1024 x 1024 against a plain
 // copy of the same picture. Prints the time ratios.
+#include "render/image/image.h"
 #include "bench/shared_test_data.h"
 #include "core/error.h"
-#include "render/image/image.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -104,7 +104,8 @@ void libjpeg_decode(const std::string& bytes, std::vector<unsigned char>& pixels
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
     const size_t row_bytes = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
@@ -163,8 +164,8 @@ void bicubic_halving(benchmark::State& state)
         destination.resample_from(source, -0.5f);
         benchmark::DoNotOptimize(destination.pixels);
     }
-    state.counters["dst_MPix/s"] = benchmark::Counter(static_cast<double>(resize_to) * resize_to * state.iterations() / 1e6,
-                                                      benchmark::Counter::kIsRate);
+    state.counters["dst_MPix/s"] = benchmark::Counter(
+        static_cast<double>(resize_to) * resize_to * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 void plain_copy(benchmark::State& state)
@@ -195,7 +196,8 @@ public:
         ConsoleReporter::Finalize();
         double ours[2] = {}, theirs[2] = {};
         if (have_pictures)
-            std::puts("\nimage_c::read time / direct libpng or libjpeg decoding time of the same bytes (goal: at most 1.1):");
+            std::puts(
+                "\nimage_c::read time / direct libpng or libjpeg decoding time of the same bytes (goal: at most 1.1):");
         else
             std::printf("\nimage_c::read against direct libpng and libjpeg decoding: skipped, shared test data "
                         "absent (no pictures in %s)\n",
@@ -217,7 +219,8 @@ public:
                     resize_to, resize_from, resize_from);
         for (const int depth : {8, -24, -32})
             std::printf("  depth %d %.1f", depth,
-                        seconds["bicubic_halving/" + std::to_string(depth)] / seconds["plain_copy/" + std::to_string(depth)]);
+                        seconds["bicubic_halving/" + std::to_string(depth)] /
+                            seconds["plain_copy/" + std::to_string(depth)]);
         std::puts("");
     }
 
@@ -226,7 +229,7 @@ private:
     std::map<std::string, double> seconds;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -140,9 +140,8 @@ void assimp_obj(benchmark::State& state, const torus_s* torus)
     for (auto _ : state) {
         Assimp::Importer importer;
         importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, 89.5f);
-        const aiScene* scene = importer.ReadFileFromMemory(torus->obj.data(), torus->obj.size(),
-                                                           aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals,
-                                                           "obj");
+        const aiScene* scene = importer.ReadFileFromMemory(
+            torus->obj.data(), torus->obj.size(), aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals, "obj");
         if (!scene || !scene->mNumMeshes || scene->mMeshes[0]->mNumFaces != torus->triangle_count())
             state.SkipWithError("the library did not read the OBJ geometry");
         benchmark::DoNotOptimize(scene);
@@ -164,7 +163,8 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             times_s& best = fastest[run.run_name.function_name];
-            best.elapsed = best.elapsed == 0.0 ? run.GetAdjustedRealTime() : std::min(best.elapsed, run.GetAdjustedRealTime());
+            best.elapsed =
+                best.elapsed == 0.0 ? run.GetAdjustedRealTime() : std::min(best.elapsed, run.GetAdjustedRealTime());
             best.processor =
                 best.processor == 0.0 ? run.GetAdjustedCPUTime() : std::min(best.processor, run.GetAdjustedCPUTime());
         }
@@ -181,14 +181,17 @@ void print_ratio(const char* what, const times_reporter_c::times_s& a, const tim
                     b.elapsed, a.elapsed / b.elapsed, a.processor, b.processor, a.processor / b.processor, meaning);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     for (const auto& [name, torus] : {std::pair{"import_lwo/50k", &small}, std::pair{"import_lwo/100k", &middle},
                                       std::pair{"import_lwo/200k", &large}})
-        benchmark::RegisterBenchmark(name, import_lwo, torus)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+        benchmark::RegisterBenchmark(name, import_lwo, torus)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("assimp_obj/200k", assimp_obj, &large)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3)

@@ -23,7 +23,7 @@ constexpr int member_count = 4096;
 
 struct fixture_s {
     std::string path;
-    std::vector<std::string> names;      // in the order they are looked up, in capitals
+    std::vector<std::string> names;  // in the order they are looked up, in capitals
     std::unordered_map<std::string, uint32_t> folded;
 
     fixture_s()
@@ -80,7 +80,7 @@ void unordered_map_of_folded_names(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(qar_member_size)->Unit(benchmark::kNanosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(unordered_map_of_folded_names)->Unit(benchmark::kNanosecond)->Repetitions(5)->UseRealTime();
@@ -94,8 +94,8 @@ int main(int argc, char** argv)
     const double qar = reporter.fastest["qar_member_size"], map = reporter.fastest["unordered_map_of_folded_names"];
     std::printf("\nmember lookup among %d members against an unordered_map of the folded names\n", member_count);
     if (qar > 0 && map > 0)
-        std::printf("time ratio qar_c / unordered_map: %.2f (fastest of 5: %.1f ns against %.1f ns)\n", qar / map,
-                    qar, map);
+        std::printf("time ratio qar_c / unordered_map: %.2f (fastest of 5: %.1f ns against %.1f ns)\n", qar / map, qar,
+                    map);
     benchmark::Shutdown();
     return 0;
 }

@@ -18,8 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,7 +34,8 @@ struct grid_s {
         mesh->allocate_points(columns * rows);
         for (uint32_t y = 0; y < rows; ++y)
             for (uint32_t x = 0; x < columns; ++x)
-                mesh->points[y * columns + x] = {float(x), float(y), std::sin(0.1f * float(x)) * std::cos(0.1f * float(y))};
+                mesh->points[y * columns + x] = {float(x), float(y),
+                                                 std::sin(0.1f * float(x)) * std::cos(0.1f * float(y))};
         for (uint32_t y = 0; y + 1 < rows; ++y)
             for (uint32_t x = 0; x + 1 < columns; ++x) {
                 const uint32_t p = y * columns + x;
@@ -82,10 +83,7 @@ material_c smooth_material()
 }
 
 // Columns of a grid with about `triangles` triangles over 250 rows.
-uint32_t columns_for(uint32_t triangles)
-{
-    return triangles / (2 * 249) + 1;
-}
+uint32_t columns_for(uint32_t triangles) { return triangles / (2 * 249) + 1; }
 
 void compact_and_smooth(benchmark::State& state, uint32_t triangles)
 {
@@ -142,7 +140,7 @@ public:
     std::map<std::string, double> fastest;
 };
 
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE(compact_and_smooth, 50k, 50000)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK_CAPTURE(compact_and_smooth, 100k, 100000)->Unit(benchmark::kMillisecond)->Repetitions(10);
@@ -158,14 +156,16 @@ int main(int argc, char** argv)
     const double middle = reporter.fastest["compact_and_smooth/100k"];
     const double large = reporter.fastest["compact_and_smooth/200k"];
     const double lighting = reporter.fastest["light_100000_vertices_8_point_lights"];
-    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000 and 100,000 (fastest processor time of 10 runs)\n");
+    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000 and 100,000 "
+                "(fastest processor time of 10 runs)\n");
     if (small > 0 && large > 0)
         std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n", large,
                     small, large / small);
     if (middle > 0 && large > 0)
         std::printf("200k: %.1f ms, 100k: %.1f ms, ratio 200k / 100k: %.2f (linear about 2, quadratic 4)\n", large,
                     middle, large / middle);
-    std::printf("\nlighting 100,000 smoothed vertices under 8 point lights (diffuse and specular) against a 60 Hz frame\n");
+    std::printf(
+        "\nlighting 100,000 smoothed vertices under 8 point lights (diffuse and specular) against a 60 Hz frame\n");
     if (lighting > 0)
         std::printf("%.2f ms per frame = %.3f of a 60 Hz frame (16.67 ms)\n", lighting, lighting * 60.0 / 1e3);
     benchmark::Shutdown();

@@ -16,8 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +49,8 @@ struct fixture_s {
     {
         char temp[] = "/tmp/kesto-bench-XXXXXX";
         dir = mkdtemp(temp);
-        std::ofstream(dir / "near.rto") << "RTOBJECT\nSphere R=40\nMapping SPHERICAL WWRAP=4 HWRAP=2\nTransparency 0.5\n";
+        std::ofstream(dir / "near.rto")
+            << "RTOBJECT\nSphere R=40\nMapping SPHERICAL WWRAP=4 HWRAP=2\nTransparency 0.5\n";
         std::ofstream(dir / "far.rto") << "RTOBJECT\nSphere R=80 C={5 0 0}\nMapping SPHERICAL\nAdditive 1\n";
         std::ofstream(dir / "floor.rto") << "RTOBJECT\nPlane A=0 B=1 C=0 D=3\nMapping PLANAR AXIS=Y S={10 1 10}\n";
         video = std::make_unique<sdl_video_c>("offscreen");
@@ -75,7 +76,8 @@ struct fixture_s {
             grids.push_back(std::make_unique<grid_c>(file, *renderer, scene, file, columns, rows, 20.0f));
             image_c picture(64, 64, -24);
             picture.copy_from(checker);
-            grids.back()->primitive->material.color_map = renderer->texture_from_image("checker", picture, true, true, false);
+            grids.back()->primitive->material.color_map =
+                renderer->texture_from_image("checker", picture, true, true, false);
         }
 
         emitter = std::make_unique<emitter_c>("Fountain");
@@ -173,12 +175,13 @@ void plain_ray_casts(benchmark::State& state)
         for (auto& grid : f.grids)
             for (int32_t k = 0; k < (columns + 1) * (rows + 1); ++k) {
                 const vec3_c d = grid->points[k].hit - f.camera.world_position;
-                benchmark::DoNotOptimize(grid->primitive->intersect(f.camera.world_position, d * (1.0f / std::sqrt(dot(d, d)))));
+                benchmark::DoNotOptimize(
+                    grid->primitive->intersect(f.camera.world_position, d * (1.0f / std::sqrt(dot(d, d)))));
             }
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(emitter_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(plain_ballistic_positions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
@@ -207,8 +210,7 @@ int main(int argc, char** argv)
     print("emitter_frame", "plain_ballistic_positions", "emitter of 10,000 living particles stepped and prepared",
           "a plain loop of their ballistic positions");
     print("grid_frame", "plain_ray_casts",
-          "64x48 grids over two spheres and a plane, cast, mapped and drawn at 640x480",
-          "the same rays cast alone");
+          "64x48 grids over two spheres and a plane, cast, mapped and drawn at 640x480", "the same rays cast alone");
     print("grid_cast_and_map", "plain_ray_casts", "the same grids cast and mapped, not drawn",
           "the same rays cast alone");
     benchmark::Shutdown();

@@ -131,7 +131,7 @@ void plain_matrix_composition(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(one_envelope_per_channel_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(one_motion_envelope_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();

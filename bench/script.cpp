@@ -1,7 +1,7 @@
 // Tokenising a large demo script against the cheapest possible pass over the same bytes: a memchr
 // split into lines. Reports MB/s for both and their ratio.
-#include "bench/ratio_reporter.h"
 #include "demo/script.h"
+#include "bench/ratio_reporter.h"
 #include "fshell/fsfile.h"
 #include "fshell/push_dir.h"
 
@@ -93,7 +93,7 @@ void memchr_line_split(benchmark::State& state)
 BENCHMARK(tokenise_script)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(memchr_line_split)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -102,7 +102,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double tokenise = reporter.fastest["tokenise_script"];
     const double split = reporter.fastest["memchr_line_split"];
-    std::printf("\ntokenising a %zu MB demo script against a memchr line split of the same bytes\n", script_bytes >> 20);
+    std::printf("\ntokenising a %zu MB demo script against a memchr line split of the same bytes\n",
+                script_bytes >> 20);
     if (tokenise > 0 && split > 0)
         std::printf("throughput ratio tokenising / memchr split: %.3f (fastest of 5: %.1f ms against %.1f ms)\n",
                     split / tokenise, tokenise, split);

@@ -75,13 +75,19 @@ void import_lwo(benchmark::State& state, const std::string* bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("import_lwo/grid", import_lwo, &grid)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
-    benchmark::RegisterBenchmark("import_lwo/fan", import_lwo, &fan)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+    benchmark::RegisterBenchmark("import_lwo/grid", import_lwo, &grid)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("import_lwo/fan", import_lwo, &fan)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->UseRealTime();
     ratio_reporter_c reporter;  // times in milliseconds, the benchmarks' unit
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nimporting a smoothed LightWave object of %u triangles: all on one point (a fan) against a grid\n",

@@ -76,9 +76,12 @@ void commit_moving_sources(benchmark::State& state)
             samples += static_cast<char>(v >> 8 & 0xff);
         }
         const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-        const std::string format = std::string("\1\0\1\0", 4) + le32(rate) + le32(rate * 2) + std::string("\2\0\20\0", 4);
-        const std::string body = "WAVEfmt " + le32(16) + format + "data" + le32(static_cast<uint32_t>(samples.size())) + samples;
-        std::ofstream(folder / "hum.wav", std::ios::binary) << "RIFF" << le32(static_cast<uint32_t>(body.size())) << body;
+        const std::string format =
+            std::string("\1\0\1\0", 4) + le32(rate) + le32(rate * 2) + std::string("\2\0\20\0", 4);
+        const std::string body =
+            "WAVEfmt " + le32(16) + format + "data" + le32(static_cast<uint32_t>(samples.size())) + samples;
+        std::ofstream(folder / "hum.wav", std::ios::binary)
+            << "RIFF" << le32(static_cast<uint32_t>(body.size())) << body;
     }
     set_dir(folder.string().c_str());
     mixer_s mixer;
@@ -99,8 +102,10 @@ void commit_moving_sources(benchmark::State& state)
             for (int i = 0; i < moving_sources; ++i) {
                 const float angle = t + static_cast<float>(i) * 0.2f;
                 const float radius = 5.0f + static_cast<float>(i);
-                sources[static_cast<size_t>(i)]->set_position({radius * std::cos(angle), 0.0f, radius * std::sin(angle)});
-                sources[static_cast<size_t>(i)]->set_velocity({-radius * std::sin(angle), 0.0f, radius * std::cos(angle)});
+                sources[static_cast<size_t>(i)]->set_position(
+                    {radius * std::cos(angle), 0.0f, radius * std::sin(angle)});
+                sources[static_cast<size_t>(i)]->set_velocity(
+                    {-radius * std::sin(angle), 0.0f, radius * std::cos(angle)});
             }
             system.set_listener_position({0.0f, 0.0f, t});
             system.commit();
@@ -139,8 +144,7 @@ public:
         };
         print("refill_music_ring/manual_time",
               "refilling the music ring (44100 Hz stereo MP3, 0.5 s in 32 blocks of 2756 bytes)");
-        print("commit_moving_sources/manual_time",
-              "moving 32 3D sources and the listener, then one commit");
+        print("commit_moving_sources/manual_time", "moving 32 3D sources and the listener, then one commit");
     }
 
 private:
@@ -148,7 +152,7 @@ private:
     std::map<std::string, std::string> skipped;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

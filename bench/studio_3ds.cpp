@@ -84,7 +84,7 @@ void assimp_3ds(benchmark::State& state, const model_file_s* file)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -93,8 +93,14 @@ int main(int argc, char** argv)
         std::puts("../shared/testdata is absent: no 3D Studio file to import");
         return 0;
     }
-    benchmark::RegisterBenchmark("import_3ds", import_3ds, &file)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
-    benchmark::RegisterBenchmark("assimp_3ds", assimp_3ds, &file)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+    benchmark::RegisterBenchmark("import_3ds", import_3ds, &file)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("assimp_3ds", assimp_3ds, &file)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     ratio_reporter_c reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -62,7 +62,7 @@ void request_key_alone(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(texture_request)->Unit(benchmark::kNanosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(request_key_alone)->Unit(benchmark::kNanosecond)->Repetitions(5)->UseRealTime();
@@ -76,8 +76,8 @@ int main(int argc, char** argv)
     const double request = reporter.fastest["texture_request"], key = reporter.fastest["request_key_alone"];
     std::printf("\na cache hit among %d textures against making its key alone\n", cached_count);
     if (request > 0 && key > 0)
-        std::printf("time ratio request / key: %.2f (fastest of 5: %.1f ns against %.1f ns)\n", request / key,
-                    request, key);
+        std::printf("time ratio request / key: %.2f (fastest of 5: %.1f ns against %.1f ns)\n", request / key, request,
+                    key);
     benchmark::Shutdown();
     return 0;
 }

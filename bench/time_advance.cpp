@@ -97,7 +97,7 @@ void check_walk_drawn(benchmark::State& state)
         fixture().run(10, true);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(show_advanced_at_60_hz)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(check_walk_advanced)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();

@@ -92,10 +92,7 @@ void register_printer()
     std::atexit(print_remembered_at_exit);
 }
 
-void on_out_of_memory()
-{
-    fatal(oom_context->module, oom_context->object_name, "Out of memory!");
-}
+void on_out_of_memory() { fatal(oom_context->module, oom_context->object_name, "Out of memory!"); }
 
 void set_oom_context(const error_c* context)
 {
@@ -106,7 +103,7 @@ void set_oom_context(const error_c* context)
     oom_context = context;
 }
 
-} // namespace
+}  // namespace
 
 std::string format_report_line(bool is_error, const char* module, const char* object, const char* message)
 {

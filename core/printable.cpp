@@ -13,7 +13,7 @@ void append_shown(std::string& shown, unsigned char byte)
         shown += static_cast<char>(byte);
 }
 
-} // namespace
+}  // namespace
 
 std::string printable(const char* text)
 {
@@ -24,10 +24,7 @@ std::string printable(const char* text)
     return shown;
 }
 
-printable_stream_c::printable_stream_c(std::ostream& target) : std::ostream(nullptr), buffer(target)
-{
-    rdbuf(&buffer);
-}
+printable_stream_c::printable_stream_c(std::ostream& target) : std::ostream(nullptr), buffer(target) { rdbuf(&buffer); }
 
 printable_stream_c::~printable_stream_c() { flush(); }
 

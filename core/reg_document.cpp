@@ -174,7 +174,7 @@ std::string quoted(std::string_view text)
     return out + '"';
 }
 
-} // namespace
+}  // namespace
 
 bool reg_document_c::value_s::as_dword(uint32_t& out) const
 {

@@ -4,7 +4,7 @@ namespace {
 
 const std::string user_root = "HKEY_CURRENT_USER";
 
-} // namespace
+}  // namespace
 
 registry_c::~registry_c() = default;
 

@@ -23,7 +23,7 @@ protected:
 
     struct open_key_s {
         settings_file_i& file;
-        std::string path;             // the full key, root first
+        std::string path;              // the full key, root first
         reg_document_c::key_s values;  // as the key held them when opened, with the writes since
     };
     // The section a key path below the current user's root names; empty when no key can have it.

@@ -8,8 +8,7 @@
 #include <vector>
 
 // The first entry whose `word` is `word`, compared without regard to letter case; null when none is.
-template <typename Table>
-auto find_word(const Table& table, const char* word) -> decltype(&*std::begin(table))
+template <typename Table> auto find_word(const Table& table, const char* word) -> decltype(&*std::begin(table))
 {
     for (const auto& entry : table)
         if (equal_nocase(word, entry.word))
@@ -18,8 +17,7 @@ auto find_word(const Table& table, const char* word) -> decltype(&*std::begin(ta
 }
 
 // The `word` of every entry, in the table's order.
-template <typename Table>
-std::vector<const char*> table_words(const Table& table)
+template <typename Table> std::vector<const char*> table_words(const Table& table)
 {
     std::vector<const char*> words;
     for (const auto& entry : table)

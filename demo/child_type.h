@@ -14,8 +14,7 @@ class getcommand_c;
 template <class Owner> struct child_type_s {
     const char* word;  // the type word, compared without regard to letter case
     // Builds the child of `owner` from the whole "AddObject" command; `name` is position 1.
-    std::unique_ptr<demo_object_c> (*make)(Owner& owner, demo_c& demo, const char* name,
-                                           const getcommand_c& params);
+    std::unique_ptr<demo_object_c> (*make)(Owner& owner, demo_c& demo, const char* name, const getcommand_c& params);
 };
 
 // The child of the first type whose word is `type`; none when the table has no such type.

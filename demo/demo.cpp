@@ -8,12 +8,8 @@
 
 demo_c::demo_c(window_handle_t window, const char* script_name, clock_i& clock_, std::span<const object_type_s> types_,
                command_watch_i* watch_)
-    : error_c(module_demo, script_name, error_oom_context),
-      main_window(window),
-      clock(clock_),
-      types(types_),
-      watch(watch_),
-      script(script_name)
+    : error_c(module_demo, script_name, error_oom_context), main_window(window), clock(clock_), types(types_),
+      watch(watch_), script(script_name)
 {
     object_name = script.name.c_str();
     // Every run draws the same random numbers, however many demos ran before it in this process.
@@ -74,7 +70,8 @@ void demo_c::run_commands()
             continue;
         }
         bool waits = false;
-        watch->run(*this, script, [&] { waits = !objects.forward(*this, command, script) && run_own_command(command); });
+        watch->run(*this, script,
+                   [&] { waits = !objects.forward(*this, command, script) && run_own_command(command); });
         if (waits)
             return;
     }
@@ -92,7 +89,7 @@ const struct {
     {"FreeMemory", own_e::free_memory}, {"AddObject", own_e::add_object}, {"RemoveObject", own_e::remove_object},
 };
 
-} // namespace
+}  // namespace
 
 std::vector<const char*> demo_command_words() { return table_words(own_commands); }
 
@@ -105,19 +102,11 @@ bool demo_c::run_own_command(const char* command)
             wait_target = 0.0f;
             start_ms = clock.milliseconds();
             return false;
-        case own_e::wait_for:
-            return wait_until(script.get_float(1));
-        case own_e::wait:
-            return wait_until(current_time + script.get_float(1));
-        case own_e::free_memory:
-            probe_free_memory();
-            return false;
-        case own_e::add_object:
-            add_object();
-            return false;
-        case own_e::remove_object:
-            objects.remove(script);
-            return false;
+        case own_e::wait_for: return wait_until(script.get_float(1));
+        case own_e::wait: return wait_until(current_time + script.get_float(1));
+        case own_e::free_memory: probe_free_memory(); return false;
+        case own_e::add_object: add_object(); return false;
+        case own_e::remove_object: objects.remove(script); return false;
         }
     }
     fatal(command, "Unknown command!");
@@ -148,7 +137,6 @@ demo_object_c* demo_c::find_object(const char* path)
 void demo_c::dump(std::ostream& out) const
 {
     const size_t kb = kilobytes(objects.memory_used());
-    out << "DEMO \"" << script.name << "\" (" << kb << " kb)\nObjects: " << objects.count() << " (" << kb
-        << " kb)\n";
+    out << "DEMO \"" << script.name << "\" (" << kb << " kb)\nObjects: " << objects.count() << " (" << kb << " kb)\n";
     objects.dump_each(out);
 }

@@ -3,9 +3,9 @@
 // has anything left running.
 #pragma once
 
+#include "core/error.h"
 #include "demo/clock.h"
 #include "demo/command_watch.h"
-#include "core/error.h"
 #include "demo/object_list.h"
 #include "demo/object_type.h"
 #include "demo/script.h"

@@ -55,8 +55,7 @@ public:
 protected:
     // Makes the event that "AddEvent NAME TYPE ..." asks for, created at `demo.now()`; none when this
     // owner has no event of that word (compare it with equal_nocase).
-    virtual std::unique_ptr<demo_object_c::demo_event_c> create_event(demo_c& demo, const char* name,
-                                                                      const char* type,
+    virtual std::unique_ptr<demo_object_c::demo_event_c> create_event(demo_c& demo, const char* name, const char* type,
                                                                       const getcommand_c& params) = 0;
 
     // Events, in creation order. Declared after the base's children, so they are destroyed before them;

@@ -57,8 +57,8 @@ const char* copy_plain(const char* p, const char* end, const char* readable, cha
         // Every byte at or below ' ' may end the run: whitespace does, other control characters are
         // plain and are taken one at a time below.
         const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
-        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')));
+        const __m128i marks =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')));
         // The line's end stops the run too; bit 16 stands for a run that goes on past these bytes.
         const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks))) |
                            ~0u << std::min<ptrdiff_t>(end - p, 16);
@@ -112,7 +112,8 @@ bool plain_line_masks(const char* begin, size_t length, const char* readable, li
             const __m128i space = _mm_or_si128(
                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-            const __m128i mark = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{')));
+            const __m128i mark =
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{')));
             spaces |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(space))} << part;
             equals |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))))} << part;
             marks |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(mark))} << part;
@@ -191,8 +192,8 @@ const char* scan_float(const char* text, double* value)
     }
     // Only the decimal form counts, so the conversion sees a copy that ends where it does.
     char number[getcommand_c::token_capacity];
-    const size_t length = static_cast<size_t>(p - start) < sizeof number - 1 ? static_cast<size_t>(p - start)
-                                                                             : sizeof number - 1;
+    const size_t length =
+        static_cast<size_t>(p - start) < sizeof number - 1 ? static_cast<size_t>(p - start) : sizeof number - 1;
     std::memcpy(number, start, length);
     number[length] = '\0';
     *value = strtod_l(number, nullptr, c_locale());
@@ -247,7 +248,7 @@ float double_to_float(double value)
 
 bool same_name(const char* a, const char* b) { return b && strcasecmp(a, b) == 0; }
 
-} // namespace
+}  // namespace
 
 int32_t text_to_int(const char* text)
 {
@@ -338,7 +339,8 @@ void getcommand_c::tokenize(const char* begin, const char* end, const char* read
                     put(*p);
                 p += p < end;
             } else if (*p == '{') {
-                for (++p; space_at(p); ++p) {}
+                for (++p; space_at(p); ++p) {
+                }
                 while (p < end && *p != '}') {
                     if (space_at(p)) {
                         while (space_at(p))
@@ -373,7 +375,8 @@ void getcommand_c::tokenize(const char* begin, const char* end, const char* read
 }
 
 // Tokens are the runs between spaces, found from the masks with few branches.
-void getcommand_c::tokenize_plain(const char* begin, size_t line_length, const char* readable, const line_masks_s& masks)
+void getcommand_c::tokenize_plain(const char* begin, size_t line_length, const char* readable,
+                                  const line_masks_s& masks)
 {
     for (size_t at = 0;;) {
         at = next_bit(masks.spaces, masks.words, at, ~uint64_t{0});
@@ -561,7 +564,7 @@ template <typename T> T read_or(const char* text, const T& def)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 void getcommand_c::get_color(int position, color_c* out) const
 {

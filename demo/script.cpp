@@ -76,7 +76,7 @@ const unsigned char* text_end(const unsigned char* from, const unsigned char* to
     return find_mark(mark + 1, to, false);
 }
 
-} // namespace
+}  // namespace
 
 script_c::script_c(const char* file_name) : getcommand_c(nullptr), name(file_name)
 {
@@ -119,9 +119,10 @@ const char* script_c::read_command()
         // A physical line that neither joins the next nor passes the line buffer's capacity is
         // tokenised where it lies in the file.
         const unsigned char* text_stop = text_end(cursor, end);
-        const unsigned char* feed = text_stop < end && *text_stop == '\n'
-                                        ? text_stop
-                                        : static_cast<const unsigned char*>(std::memchr(text_stop, '\n', end - text_stop));
+        const unsigned char* feed =
+            text_stop < end && *text_stop == '\n'
+                ? text_stop
+                : static_cast<const unsigned char*>(std::memchr(text_stop, '\n', end - text_stop));
         const physical_line_s physical = physical_line(cursor, feed, end);
         if (!physical.joins && physical.stop - cursor <= static_cast<ptrdiff_t>(line_capacity)) {
             const unsigned char* const begin = cursor;

@@ -8,7 +8,7 @@
 void gl_renderer_c::set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane)
 {
     cache.use_frustum(new_camera ? new_camera->scale_x : 1.0f, new_camera ? new_camera->scale_y : 1.0f, near_plane,
-                far_plane);
+                      far_plane);
     cache.use_fog(new_scene ? new_scene->fog.get() : nullptr);
     draw_context.scene = new_scene;
     draw_context.camera = new_camera;

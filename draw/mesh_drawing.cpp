@@ -17,10 +17,7 @@ namespace {
 
 constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
 
-bool colours_faces(bool lit, const material_c& m)
-{
-    return lit && (m.diffusion != 0.0f || m.specularity != 0.0f);
-}
+bool colours_faces(bool lit, const material_c& m) { return lit && (m.diffusion != 0.0f || m.specularity != 0.0f); }
 
 emit::colouring_e shaded_colouring(const material_c& m, bool translucent)
 {
@@ -38,7 +35,7 @@ matrix44_c spot_matrix(const matrix34_c& frame)
     return to_matrix44(m);
 }
 
-} // namespace
+}  // namespace
 
 void gl_renderer_c::begin_object(object_c* object)
 {
@@ -101,7 +98,9 @@ void gl_renderer_c::draw_triangles(triangle_c** triangles, int32_t count, materi
             break;
         cache.use_blend(true, false, false, false);
         const int pass = next;
-        emitter = pass == 1 ? specular_colour_pass(m, next) : pass == 2 ? highlight_pass(m, next) : reflection_pass(m, next);
+        emitter = pass == 1   ? specular_colour_pass(m, next)
+                  : pass == 2 ? highlight_pass(m, next)
+                              : reflection_pass(m, next);
     }
 }
 
@@ -163,9 +162,7 @@ triangle_emitter_t gl_renderer_c::specular_colour_pass(const material_c& m, int&
 
 triangle_emitter_t gl_renderer_c::highlight_pass(const material_c& m, int& next)
 {
-    const auto after = [&](light_c* light) {
-        next = light && light->next() ? 2 : reflects(m) ? 3 : 0;
-    };
+    const auto after = [&](light_c* light) { next = light && light->next() ? 2 : reflects(m) ? 3 : 0; };
     if (!draw_context.scene) {
         after(nullptr);
         return nullptr;

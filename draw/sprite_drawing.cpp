@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
 
-} // namespace
+}  // namespace
 
 void gl_renderer_c::draw_sprite(sprite_c* sprite)
 {

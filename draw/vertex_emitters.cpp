@@ -5,30 +5,15 @@
 
 namespace {
 
-void position(const vertex_c* v)
-{
-    glVertex3fv(&v->point->x);
-}
+void position(const vertex_c* v) { glVertex3fv(&v->point->x); }
 
-void colour(const color_c& c)
-{
-    glColor3fv(&c.r);
-}
+void colour(const color_c& c) { glColor3fv(&c.r); }
 
-void colour_alpha(const color_c& c, float alpha)
-{
-    glColor4f(c.r, c.g, c.b, alpha);
-}
+void colour_alpha(const color_c& c, float alpha) { glColor4f(c.r, c.g, c.b, alpha); }
 
-void uv(const vertex_c* v)
-{
-    glTexCoord2fv(&v->u);
-}
+void uv(const vertex_c* v) { glTexCoord2fv(&v->u); }
 
-bool black(const color_c& c)
-{
-    return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
-}
+bool black(const color_c& c) { return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f; }
 
 template <typename P> void plain_emitter(const P& p, float)
 {
@@ -107,24 +92,18 @@ void textured_vertex_alpha(const triangle_c& t, float alpha)
 template <typename P> auto pick(emit::colouring_e colouring)
 {
     using emitter = void (*)(const P&, float);
-    static constexpr emitter emitters[] = {plain_emitter<P>, face_emitter<P>, face_alpha_emitter<P>,
-                                           vertex_emitter<P>, vertex_alpha_emitter<P>};
+    static constexpr emitter emitters[] = {plain_emitter<P>, face_emitter<P>, face_alpha_emitter<P>, vertex_emitter<P>,
+                                           vertex_alpha_emitter<P>};
     return emitters[colouring];
 }
 
-} // namespace
+}  // namespace
 
 namespace emit {
 
-line_emitter_t line(colouring_e colouring)
-{
-    return pick<line_c>(colouring);
-}
+line_emitter_t line(colouring_e colouring) { return pick<line_c>(colouring); }
 
-triangle_emitter_t triangle(colouring_e colouring)
-{
-    return pick<triangle_c>(colouring);
-}
+triangle_emitter_t triangle(colouring_e colouring) { return pick<triangle_c>(colouring); }
 
 triangle_emitter_t textured_triangle(colouring_e colouring)
 {
@@ -152,8 +131,7 @@ void face_specular(const triangle_c& t, float)
 
 void vertex_specular(const triangle_c& t, float)
 {
-    if (black(t.vertex[0]->shade.specular) && black(t.vertex[1]->shade.specular) &&
-        black(t.vertex[2]->shade.specular))
+    if (black(t.vertex[0]->shade.specular) && black(t.vertex[1]->shade.specular) && black(t.vertex[2]->shade.specular))
         return;
     for (const vertex_c* v : t.vertex) {
         colour(v->shade.specular);
@@ -161,4 +139,4 @@ void vertex_specular(const triangle_c& t, float)
     }
 }
 
-} // namespace emit
+}  // namespace emit

@@ -24,4 +24,4 @@ void normal_coordinates(const triangle_c& triangle, float alpha);
 void face_specular(const triangle_c& triangle, float alpha);
 void vertex_specular(const triangle_c& triangle, float alpha);
 
-} // namespace emit
+}  // namespace emit

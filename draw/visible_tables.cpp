@@ -19,7 +19,7 @@ void file_in(zbuffer_renderer_c::visible_table_c& table, object_c* object, float
     table.append(object, key);
 }
 
-} // namespace
+}  // namespace
 
 void zbuffer_renderer_c::add_visible(object_c* object)
 {

@@ -58,7 +58,7 @@ std::string link_target(int directory, const char* entry, const char* report_nam
     }
 }
 
-} // namespace
+}  // namespace
 
 dir_access_c::dir_access_c(const char* base_directory) : base(base_directory)
 {

@@ -20,7 +20,7 @@ int32_t checked_size(llfile_c& file)
     return static_cast<int32_t>(size);
 }
 
-} // namespace
+}  // namespace
 
 illaccess_c* current_access() { return current; }
 

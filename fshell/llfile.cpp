@@ -24,7 +24,7 @@ std::string os_path(const char* name)
 // One system call moves at most this much, well under what read and write accept.
 constexpr int64_t largest_transfer = 1 << 30;
 
-} // namespace
+}  // namespace
 
 llfile_c::~llfile_c()
 {

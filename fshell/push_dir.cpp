@@ -16,7 +16,7 @@ void assign_dir(const char* path, size_t length)
         directory += '\\';
 }
 
-} // namespace
+}  // namespace
 
 void set_dir(const char* path) { assign_dir(path, std::strlen(path)); }
 

@@ -46,7 +46,7 @@ private:
     bool started = false;
 };
 
-} // namespace
+}  // namespace
 
 bool same_member_name(const char* a, const char* b)
 {
@@ -175,7 +175,8 @@ int32_t qar_c::read(const char* name, void* buffer, int32_t capacity)
 void qar_c::inflate_member(const qar_entry_s& member, void* buffer)
 {
     const uint32_t chunk_capacity = member.packed_size < qar_chunk_size ? member.packed_size : qar_chunk_size;
-    const std::unique_ptr<unsigned char, free_s> chunk(static_cast<unsigned char*>(std::malloc(chunk_capacity ? chunk_capacity : 1)));
+    const std::unique_ptr<unsigned char, free_s> chunk(
+        static_cast<unsigned char*>(std::malloc(chunk_capacity ? chunk_capacity : 1)));
     if (!chunk)
         fatal(member.name, "Out of memory!");
 

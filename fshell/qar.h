@@ -40,7 +40,7 @@ namespace qar_detail {
 struct owned_name_s {
     std::string file_name;
 };
-} // namespace qar_detail
+}  // namespace qar_detail
 
 class qar_c : private qar_detail::owned_name_s, public illaccess_c, public illfile_c, public error_c {
 public:

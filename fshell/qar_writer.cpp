@@ -34,7 +34,7 @@ public:
     bool started;
 };
 
-} // namespace
+}  // namespace
 
 qar_writer_c::qar_writer_c(llfile_c& file_, std::vector<std::string> names_, progress_t progress_)
     : file(file_), names(std::move(names_)), progress(std::move(progress_))

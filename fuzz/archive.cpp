@@ -21,7 +21,7 @@ const std::string& archive_file(const uint8_t* data, size_t size)
     return name;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

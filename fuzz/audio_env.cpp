@@ -1,11 +1,11 @@
 // The audio environment's script reader on arbitrary bytes, against a scene with a camera and two
 // objects, with sources on the loopback mixer: the script is read, run over a few moments, dumped
 // and stopped. Every wave it names is one small mono sample, so that its sounds can be made.
+#include "stage/audio_env.h"
 #include "audio/dsound_system.h"
 #include "fshell/illaccess.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/openal_platform.h"
-#include "stage/audio_env.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,7 +80,7 @@ private:
     illaccess_c* previous;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

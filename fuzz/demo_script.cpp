@@ -29,7 +29,7 @@ private:
 constexpr int frames = 64;
 constexpr uint32_t frame_ms = 250;
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,10 +1,10 @@
 // Emitter files ("EMITTER") through their reader, with a particle object loader that makes plain
 // objects, then the particles run through frames of both modes, forwards and back in time.
+#include "scene/emitter.h"
 #include "fshell/fsfile.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_access.h"
 #include "scene/camera.h"
-#include "scene/emitter.h"
 #include "scene/object_loader.h"
 #include "scene/scene.h"
 #include "tests/support/null_renderer.h"
@@ -23,7 +23,7 @@ public:
     void include(scene_c&, const char*, renderer_c&) override {}
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

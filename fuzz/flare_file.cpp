@@ -1,8 +1,8 @@
 // Flare files: the reading, the picture when it is not slow by design, and a few frames of the flare.
+#include "fshell/fsfile.h"
 #include "fuzz/billboard_support.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_access.h"
-#include "fshell/fsfile.h"
 #include "render/static_map.h"
 #include "scene/sprite_file.h"
 

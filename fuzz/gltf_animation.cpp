@@ -1,8 +1,8 @@
 // kesto-convert's reader of glTF animation data on arbitrary bytes, as JSON text or the binary
 // container; every file a buffer names is served the same bytes.
+#include "tools/kesto-convert/gltf_animation.h"
 #include "core/error.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/kesto-convert/gltf_animation.h"
 
 #include <vector>
 

@@ -41,7 +41,7 @@ bool too_large(const uint8_t* data, size_t size)
     return large;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,9 @@
 // kesto-convert's rewriting of old LightWave objects on arbitrary bytes: the chunks, the polygons
 // and the ear clipping; what it writes goes through the engine's reader.
+#include "tools/kesto-convert/lwob_triangulator.h"
 #include "assets/import_lwo.h"
 #include "assets/mesh.h"
 #include "fuzz/fuzz_support.h"
-#include "tools/kesto-convert/lwob_triangulator.h"
 
 #include <vector>
 

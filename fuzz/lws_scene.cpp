@@ -24,7 +24,7 @@ public:
     void include(scene_c&, const char*, renderer_c&) override {}
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -25,7 +25,7 @@ dsound_system_c& sound_system()
     return system;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

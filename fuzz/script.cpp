@@ -38,7 +38,7 @@ void ask_everything(const script_c& s)
     run_fuzz_case([&] { s.get_string("NO_SUCH_NAME"); });
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -44,7 +44,7 @@ bool kept_through_write(const reg_document_c& before, const reg_document_c& afte
     return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,11 +1,11 @@
 // Sprite files: the reading with the pictures they name (every other name reads one small picture
 // with alpha), and a few frames of the sprite.
-#include "fuzz/billboard_support.h"
-#include "fuzz/fuzz_support.h"
+#include "scene/sprite_file.h"
 #include "fshell/fsfile.h"
 #include "fshell/illaccess.h"
+#include "fuzz/billboard_support.h"
+#include "fuzz/fuzz_support.h"
 #include "scene/sprite.h"
-#include "scene/sprite_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -48,7 +48,7 @@ private:
     illaccess_c* previous;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -26,7 +26,7 @@ public:
     std::vector<std::unique_ptr<light_c>> lights;
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -15,7 +15,10 @@ struct matrix34_c {
     bool operator==(const matrix34_c&) const = default;
 
     static matrix34_c identity() { return {}; }
-    static matrix34_c translation(const vec3_c& v) { return {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, v}; }
+    static matrix34_c translation(const vec3_c& v)
+    {
+        return {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, v};
+    }
     static matrix34_c scaling(const vec3_c& s) { return {{s.x, 0.0f, 0.0f}, {0.0f, s.y, 0.0f}, {0.0f, 0.0f, s.z}, {}}; }
     // Angles in radians.
     static matrix34_c rotation_x(float a);

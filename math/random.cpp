@@ -13,7 +13,7 @@ random_c generators[] = {
     random_c(streak_sequence, {87968337u, 1u}),
 };
 
-} // namespace
+}  // namespace
 
 random_c& random_generator(random_use_e use) { return generators[static_cast<int>(use)]; }
 

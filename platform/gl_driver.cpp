@@ -26,7 +26,7 @@ int collect_driver(dl_phdr_info* info, size_t, void* found)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void keep_gl_driver_loaded()
 {

@@ -10,10 +10,7 @@ namespace {
 
 enum response_e : int { response_run = 1, response_cancel = 2 };
 
-void respond(GtkWidget*, gpointer dialog, int response)
-{
-    gtk_dialog_response(GTK_DIALOG(dialog), response);
-}
+void respond(GtkWidget*, gpointer dialog, int response) { gtk_dialog_response(GTK_DIALOG(dialog), response); }
 
 void on_run(GtkWidget* button, gpointer dialog) { respond(button, dialog, response_run); }
 void on_cancel(GtkWidget* button, gpointer dialog) { respond(button, dialog, response_cancel); }
@@ -37,7 +34,7 @@ void finish(GtkWidget* dialog)
         gtk_main_iteration();
 }
 
-} // namespace
+}  // namespace
 
 setup_result_e run_gtk_setup_dialog(setup_dialog_c& logic)
 {

@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t watched_events =
     IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ATTRIB;
 
-} // namespace
+}  // namespace
 
 inotify_watcher_c::inotify_watcher_c(const std::string& folder)
 {

@@ -2,8 +2,8 @@
 
 #include <mpg123.h>
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <sys/types.h>
 
 namespace {
@@ -42,7 +42,7 @@ bool library_ready()
     return ready;
 }
 
-} // namespace
+}  // namespace
 
 mpg123_decoder_c::mpg123_decoder_c()
 {

@@ -12,10 +12,7 @@ offscreen_window_c::offscreen_window_c(int32_t desktop_width_, int32_t desktop_h
 {
 }
 
-window_rect_s offscreen_window_c::window_rect() const
-{
-    return {0, 0, width, height};
-}
+window_rect_s offscreen_window_c::window_rect() const { return {0, 0, width, height}; }
 
 bool offscreen_window_c::change_display_mode(int32_t mode_width, int32_t mode_height, int32_t mode_bits)
 {

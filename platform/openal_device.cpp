@@ -74,7 +74,7 @@ bool is_playable(const wave_format_s& format)
            format.samples_per_second >= rate_min && format.samples_per_second <= rate_max;
 }
 
-} // namespace
+}  // namespace
 
 float gain_of(int32_t hundredths_db) { return std::pow(10.0f, static_cast<float>(hundredths_db) / 2000.0f); }
 
@@ -95,7 +95,7 @@ void close_open_devices()
         open_devices().back()->close();
 }
 
-} // namespace
+}  // namespace
 
 openal_device_c::openal_device_c(ALCdevice* device_, openal_loopback_c* loopback_)
     : device(device_), loopback(loopback_ != nullptr), loopback_owner(loopback_)

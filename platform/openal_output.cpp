@@ -30,7 +30,7 @@ private:
     ALCcontext* previous;
 };
 
-} // namespace
+}  // namespace
 
 openal_output_c::openal_output_c(uint16_t channels_, uint32_t frequency_) : channel_count(channels_), rate(frequency_)
 {

@@ -17,7 +17,7 @@ private:
     openal_stream_buffer_c& stream;
 };
 
-} // namespace
+}  // namespace
 
 openal_stream_buffer_c::openal_stream_buffer_c(openal_device_c& device_, const buffer_description_s& description_,
                                                const wave_format_s& format_)

@@ -58,7 +58,7 @@ private:
     openal_voice_c::placement_s& pending;
 };
 
-} // namespace
+}  // namespace
 
 bool upload_frames(ALuint buffer, const wave_format_s& format, bool widen, const unsigned char* bytes, size_t size)
 {

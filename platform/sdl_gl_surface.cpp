@@ -32,12 +32,9 @@ int read_attribute(SDL_GLattr attribute)
     return SDL_GL_GetAttribute(attribute, &value) == 0 ? value : 0;
 }
 
-} // namespace
+}  // namespace
 
-sdl_gl_surface_c::~sdl_gl_surface_c()
-{
-    destroy_window();
-}
+sdl_gl_surface_c::~sdl_gl_surface_c() { destroy_window(); }
 
 void sdl_gl_surface_c::drop_format_context()
 {
@@ -58,10 +55,7 @@ void sdl_gl_surface_c::replace_window(SDL_Window* replacement)
     format = 0;
 }
 
-void sdl_gl_surface_c::destroy_window()
-{
-    replace_window(nullptr);
-}
+void sdl_gl_surface_c::destroy_window() { replace_window(nullptr); }
 
 int sdl_gl_surface_c::choose_pixel_format(const pixel_format_s& wanted)
 {
@@ -106,10 +100,7 @@ bool sdl_gl_surface_c::describe_pixel_format(int chosen, pixel_format_s& describ
     return true;
 }
 
-bool sdl_gl_surface_c::set_pixel_format(int chosen)
-{
-    return chosen != 0 && chosen == format;
-}
+bool sdl_gl_surface_c::set_pixel_format(int chosen) { return chosen != 0 && chosen == format; }
 
 gl_context_t sdl_gl_surface_c::create_context()
 {
@@ -124,10 +115,7 @@ gl_context_t sdl_gl_surface_c::create_context()
     return context;
 }
 
-bool sdl_gl_surface_c::make_current(gl_context_t context)
-{
-    return window && SDL_GL_MakeCurrent(window, context) == 0;
-}
+bool sdl_gl_surface_c::make_current(gl_context_t context) { return window && SDL_GL_MakeCurrent(window, context) == 0; }
 
 void sdl_gl_surface_c::delete_context(gl_context_t context)
 {
@@ -137,15 +125,9 @@ void sdl_gl_surface_c::delete_context(gl_context_t context)
     --live_contexts;
 }
 
-void sdl_gl_surface_c::swap_buffers()
-{
-    SDL_GL_SwapWindow(window);
-}
+void sdl_gl_surface_c::swap_buffers() { SDL_GL_SwapWindow(window); }
 
-void* sdl_gl_surface_c::get_proc_address(const char* name)
-{
-    return SDL_GL_GetProcAddress(name);
-}
+void* sdl_gl_surface_c::get_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 int32_t sdl_gl_surface_c::dots_per_inch() const
 {

@@ -10,13 +10,13 @@ namespace {
 
 constexpr int inactive_wake_ms = 100;
 
-} // namespace
+}  // namespace
 
 sdl_window_c::sdl_window_c(const char* title_, window_client_i& client_)
     : title(title_), client(client_), icon_pixels(make_app_icon())
 {
-    icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_pixels.data(), app_icon_size, app_icon_size, 32,
-                                              app_icon_size * 4, SDL_PIXELFORMAT_RGBA32);
+    icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_pixels.data(), app_icon_size, app_icon_size, 32, app_icon_size * 4,
+                                              SDL_PIXELFORMAT_RGBA32);
     const Uint32 registered = SDL_RegisterEvents(1);
     quit_event = registered != static_cast<Uint32>(-1) ? registered : static_cast<Uint32>(SDL_USEREVENT);
 }
@@ -161,10 +161,7 @@ void sdl_window_c::destroy_and_drain()
     }
 }
 
-bool sdl_window_c::from_this_window(uint32_t window_id) const
-{
-    return window && window_id == SDL_GetWindowID(window);
-}
+bool sdl_window_c::from_this_window(uint32_t window_id) const { return window && window_id == SDL_GetWindowID(window); }
 
 void sdl_window_c::dispatch(const SDL_Event& event)
 {
@@ -173,25 +170,14 @@ void sdl_window_c::dispatch(const SDL_Event& event)
         if (!from_this_window(event.window.windowID))
             break;
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            activate(true);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            activate(false);
-            break;
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            display_changed();
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            destroy();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: activate(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: activate(false); break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: display_changed(); break;
+        case SDL_WINDOWEVENT_CLOSE: destroy(); break;
+        default: break;
         }
         break;
-    case SDL_DISPLAYEVENT:
-        display_changed();
-        break;
+    case SDL_DISPLAYEVENT: display_changed(); break;
     case SDL_KEYDOWN:
         // Escape ends; with Alt held it is a system key, and system keys do nothing.
         if (!from_this_window(event.key.windowID) || (event.key.keysym.mod & KMOD_ALT))
@@ -201,11 +187,8 @@ void sdl_window_c::dispatch(const SDL_Event& event)
         else
             pass_key(event.key.keysym.sym);
         break;
-    case SDL_QUIT:
-        destroy();
-        break;
-    default:
-        break;
+    case SDL_QUIT: destroy(); break;
+    default: break;
     }
 }
 
@@ -214,10 +197,14 @@ void sdl_window_c::pass_key(int32_t sym)
     static const struct {
         SDL_Keycode sym;
         window_key_e key;
-    } keys[] = {{SDLK_SPACE, window_key_e::space},         {SDLK_LEFT, window_key_e::left},
-                {SDLK_RIGHT, window_key_e::right},         {SDLK_PAGEUP, window_key_e::page_up},
-                {SDLK_PAGEDOWN, window_key_e::page_down}, {SDLK_HOME, window_key_e::home},
-                {SDLK_r, window_key_e::r},                 {SDLK_q, window_key_e::q}};
+    } keys[] = {{SDLK_SPACE, window_key_e::space},
+                {SDLK_LEFT, window_key_e::left},
+                {SDLK_RIGHT, window_key_e::right},
+                {SDLK_PAGEUP, window_key_e::page_up},
+                {SDLK_PAGEDOWN, window_key_e::page_down},
+                {SDLK_HOME, window_key_e::home},
+                {SDLK_r, window_key_e::r},
+                {SDLK_q, window_key_e::q}};
     for (const auto& entry : keys)
         if (entry.sym == sym) {
             client.on_key(entry.key);
@@ -301,8 +288,8 @@ bool sdl_window_c::change_display_mode(int32_t width, int32_t height, int32_t bi
         if (SDL_GetDisplayMode(0, i, &offered) != 0 || offered.w != width || offered.h != height ||
             static_cast<int32_t>(SDL_BITSPERPIXEL(offered.format)) != bits)
             continue;
-        if (window &&
-            (SDL_SetWindowDisplayMode(window, &offered) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
+        if (window && (SDL_SetWindowDisplayMode(window, &offered) != 0 ||
+                       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)) {
             SDL_SetWindowFullscreen(window, 0);
             display_changed();
             return false;

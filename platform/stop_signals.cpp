@@ -15,7 +15,7 @@ void on_signal(int signal)
     caught_signal = signal;
 }
 
-} // namespace
+}  // namespace
 
 stop_signals_c::stop_signals_c(when_e when)
 {

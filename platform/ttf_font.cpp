@@ -73,7 +73,7 @@ private:
     TTF_Font* font;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<text_font_i> open_ttf_font(const char* pattern, int32_t pixel_height)
 {

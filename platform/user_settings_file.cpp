@@ -89,7 +89,7 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 user_settings_file_c::user_settings_file_c()
 {
@@ -133,8 +133,7 @@ bool user_settings_file_c::update(const std::function<std::string(const std::str
     const std::string temp = "." + std::string(file_name) + "." + std::to_string(::getpid());
     const handle_c out(::openat(folder.fd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     const bool written = out.fd >= 0 && ::fchmod(out.fd, 0600) == 0 && write_all(out.fd, text) &&
-                         ::fsync(out.fd) == 0 &&
-                         ::renameat(folder.fd, temp.c_str(), folder.fd, file_name) == 0;
+                         ::fsync(out.fd) == 0 && ::renameat(folder.fd, temp.c_str(), folder.fd, file_name) == 0;
     if (!written) {
         if (out.fd >= 0)
             ::unlinkat(folder.fd, temp.c_str(), 0);

@@ -105,9 +105,7 @@ public:
     {
     }
     // Renderers without a size of their own draw at the window's size.
-    explicit player_c(settings_file_i& settings_) : settings(settings_), types(demo_object_types())
-    {
-    }
+    explicit player_c(settings_file_i& settings_) : settings(settings_), types(demo_object_types()) {}
 
     void on_create(sdl_window_c& window) override
     {
@@ -125,7 +123,7 @@ private:
     std::unique_ptr<demo_c> demo;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -155,12 +153,9 @@ int main(int argc, char** argv)
         setup_dialog_c dialog(&config, &switches.sound_fx, &switches.benchmark_mode,
                               video.ok() ? sdl_display_modes() : std::vector<display_mode_s>{});
         switch (run_gtk_setup_dialog(dialog)) {
-        case setup_failed:
-            application.fatal("Unable to open dialog box!");
-        case setup_cancelled:
-            return 0;
-        case setup_run:
-            break;
+        case setup_failed: application.fatal("Unable to open dialog box!");
+        case setup_cancelled: return 0;
+        case setup_run: break;
         }
         if (!config.write(settings, application_name) || !write_switches(settings, switches))
             application.warning("Cannot write to registry!");

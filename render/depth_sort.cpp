@@ -14,7 +14,7 @@ int32_t bucket_of(float key, float key_min, float scale)
     return static_cast<int32_t>(position);
 }
 
-} // namespace
+}  // namespace
 
 void depth_sort(object_c* const* objects, const float* keys, int32_t count, float key_min, float key_max,
                 bool descending, object_c** out)

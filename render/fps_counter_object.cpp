@@ -69,8 +69,12 @@ void fps_counter_object_c::draw_text(const char* text)
     renderer.cache.use_texture(texture.get(), true);
     renderer.cache.set_color({text_color, text_color, text_color}, 1.0f);
 
-    const auto x_of = [&](int32_t x) { return 2.0f * static_cast<float>(x) / static_cast<float>(renderer.width) - 1.0f; };
-    const auto y_of = [&](int32_t y) { return 1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(renderer.height); };
+    const auto x_of = [&](int32_t x) {
+        return 2.0f * static_cast<float>(x) / static_cast<float>(renderer.width) - 1.0f;
+    };
+    const auto y_of = [&](int32_t y) {
+        return 1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(renderer.height);
+    };
     const float left = x_of(text_rect.right - bitmap.width);
     const float right = x_of(text_rect.right);
     const float top = y_of(text_rect.top);

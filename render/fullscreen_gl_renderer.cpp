@@ -3,9 +3,9 @@
 #include "core/error.h"
 #include "core/module_tags.h"
 
-fullscreen_gl_renderer_c::fullscreen_gl_renderer_c(gl_window_i* window, const render_config_c& config,
-                                                   int32_t width, int32_t height, int32_t wanted_color_bits,
-                                                   int32_t wanted_depth_bits, int32_t wanted_stencil_bits)
+fullscreen_gl_renderer_c::fullscreen_gl_renderer_c(gl_window_i* window, const render_config_c& config, int32_t width,
+                                                   int32_t height, int32_t wanted_color_bits, int32_t wanted_depth_bits,
+                                                   int32_t wanted_stencil_bits)
     : render_config_c(config), gl_renderer_c(window)
 {
     bool found = false;

@@ -18,7 +18,7 @@ void read_value(const iregistry_c& key, const char* name, int32_t& field)
         field = static_cast<int32_t>(value);
 }
 
-} // namespace
+}  // namespace
 
 void gl_display_config_c::read(settings_file_i& root, const char* application_name)
 {

@@ -2,10 +2,7 @@
 
 gl_renderer_c::gl_renderer_c(gl_window_i* window_) : window(window_) {}
 
-gl_renderer_c::~gl_renderer_c()
-{
-    release_context();
-}
+gl_renderer_c::~gl_renderer_c() { release_context(); }
 
 void gl_renderer_c::release_context()
 {
@@ -23,10 +20,7 @@ void gl_renderer_c::resize_screen(int32_t new_width, int32_t new_height)
     cache.screen_height = new_height;
 }
 
-void gl_renderer_c::set_scissor(int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    cache.use_scissor(x, y, w, h);
-}
+void gl_renderer_c::set_scissor(int32_t x, int32_t y, int32_t w, int32_t h) { cache.use_scissor(x, y, w, h); }
 
 void gl_renderer_c::set_viewport(int32_t x, int32_t y, int32_t w, int32_t h)
 {
@@ -34,10 +28,7 @@ void gl_renderer_c::set_viewport(int32_t x, int32_t y, int32_t w, int32_t h)
     cache.use_viewport(x, y, w, h);
 }
 
-int32_t gl_renderer_c::max_texture_size() const
-{
-    return gl_setup_c::max_texture_size;
-}
+int32_t gl_renderer_c::max_texture_size() const { return gl_setup_c::max_texture_size; }
 
 void gl_renderer_c::clear(const color_c& color, bool color_buffer, bool depth_buffer, bool stencil_buffer)
 {
@@ -120,7 +111,7 @@ void draw_screen_quad()
     glEnd();
 }
 
-} // namespace
+}  // namespace
 
 void gl_renderer_c::multiply_screen(const color_c& color)
 {
@@ -147,10 +138,7 @@ void gl_renderer_c::print_info(std::ostream& out) const
     print_cache(out);
 }
 
-float gl_renderer_c::depth_scale() const
-{
-    return cache.depth_scale;
-}
+float gl_renderer_c::depth_scale() const { return cache.depth_scale; }
 
 void gl_renderer_c::read_depth(int32_t x, int32_t y, int32_t w, int32_t h, float* out)
 {

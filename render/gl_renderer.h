@@ -63,8 +63,8 @@ public:
         bool specular_maps = false;
         object_c* object = nullptr;
         bool lit = false;
-        float alpha = 1.0f;              // of the primitives of the current batch
-        light_c* last_light = nullptr;   // the highlight pass's last light in this batch
+        float alpha = 1.0f;             // of the primitives of the current batch
+        light_c* last_light = nullptr;  // the highlight pass's last light in this batch
     };
     draw_context_s draw_context;
 

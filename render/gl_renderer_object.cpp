@@ -21,9 +21,8 @@ gl_renderer_object_c::gl_renderer_object_c(const char* given_name, native_window
     }
     const render_config_c config = render_config(values);
     if (values.width != 0 && values.height != 0)
-        gl_renderer = std::make_unique<fullscreen_gl_renderer_c>(window_, config, values.width, values.height,
-                                                                 values.color_bits, values.depth_bits,
-                                                                 values.stencil_bits);
+        gl_renderer = std::make_unique<fullscreen_gl_renderer_c>(
+            window_, config, values.width, values.height, values.color_bits, values.depth_bits, values.stencil_bits);
     else
         gl_renderer = std::make_unique<windowed_gl_renderer_c>(window_, config, values.color_bits, values.depth_bits,
                                                                values.stencil_bits);
@@ -77,7 +76,7 @@ int32_t texture_packing(const getcommand_c& params)
     fatal(module_demo, word, "Unknown texture packing method!");
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<demo_object_c> make_gl_renderer_object(demo_c& demo, const char* name, const getcommand_c& params,
                                                        const gl_display_config_c& display,

@@ -28,7 +28,7 @@ long read_number(const char*& text)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 bool gl_version_at_least_1_1(const char* version)
 {

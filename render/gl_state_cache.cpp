@@ -6,10 +6,7 @@
 PFNGLPOINTPARAMETERFEXTPROC gl_state_cache_c::glPointParameterfEXT = nullptr;
 PFNGLPOINTPARAMETERFVEXTPROC gl_state_cache_c::glPointParameterfvEXT = nullptr;
 
-bool gl_state_cache_c::has_state(state_bit_e bit) const
-{
-    return (state[bit >> 8] & (bit & 0xff)) != 0;
-}
+bool gl_state_cache_c::has_state(state_bit_e bit) const { return (state[bit >> 8] & (bit & 0xff)) != 0; }
 
 void gl_state_cache_c::set_state(state_bit_e bit, bool on)
 {
@@ -89,8 +86,8 @@ void gl_state_cache_c::set_fog(const fog_c* record)
     glFogf(GL_FOG_END, record->max_distance);
     // The fog colour item only sends a colour when it switches between black and the record's; while
     // it shows the record's colour, a record of another colour must reach GL here.
-    const bool new_color = record->color.r != fog.color.r || record->color.g != fog.color.g ||
-                           record->color.b != fog.color.b;
+    const bool new_color =
+        record->color.r != fog.color.r || record->color.g != fog.color.g || record->color.b != fog.color.b;
     if (new_color && !has_state(fog_color_black)) {
         const GLfloat color[4] = {record->color.r, record->color.g, record->color.b, 1.0f};
         glFogfv(GL_FOG_COLOR, color);
@@ -188,8 +185,7 @@ void gl_state_cache_c::set_blend(bool additive, bool alpha, bool multiply)
 
 void gl_state_cache_c::set_fog_black(bool black)
 {
-    const GLfloat color[4] = {black ? 0.0f : fog.color.r, black ? 0.0f : fog.color.g, black ? 0.0f : fog.color.b,
-                              1.0f};
+    const GLfloat color[4] = {black ? 0.0f : fog.color.r, black ? 0.0f : fog.color.g, black ? 0.0f : fog.color.b, 1.0f};
     glFogfv(GL_FOG_COLOR, color);
     set_state(fog_color_black, black);
 }
@@ -230,10 +226,7 @@ void gl_state_cache_c::bind_texture(const texture_c* texture, bool modulate)
     set_state(texture_modulates, modulate);
 }
 
-void gl_state_cache_c::set_color(const color_c& color, float alpha)
-{
-    glColor4f(color.r, color.g, color.b, alpha);
-}
+void gl_state_cache_c::set_color(const color_c& color, float alpha) { glColor4f(color.r, color.g, color.b, alpha); }
 
 void gl_state_cache_c::use_ortho()
 {

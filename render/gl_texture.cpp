@@ -8,17 +8,10 @@ texture_format_s texture_format(uint32_t packing, bool high_quality, bool alpha)
 {
     int32_t bits = 0;
     switch (packing) {
-    case 1:
-        bits = 24;
-        break;
-    case 2:
-        bits = high_quality ? 24 : 16;
-        break;
-    case 3:
-        bits = 16;
-        break;
-    default:
-        break;
+    case 1: bits = 24; break;
+    case 2: bits = high_quality ? 24 : 16; break;
+    case 3: bits = 16; break;
+    default: break;
     }
     if (bits == 0)
         return {0, alpha ? GL_RGBA : GL_RGB};
@@ -44,10 +37,7 @@ size_t texture_memory_size(int32_t width, int32_t height, int32_t bits, bool mip
     return texels * static_cast<size_t>(bits / 8);
 }
 
-gl_renderer_c::gl_texture_c::gl_texture_c(gl_state_cache_c& cache_) : cache(cache_)
-{
-    glGenTextures(1, &gl_name);
-}
+gl_renderer_c::gl_texture_c::gl_texture_c(gl_state_cache_c& cache_) : cache(cache_) { glGenTextures(1, &gl_name); }
 
 gl_renderer_c::gl_texture_c::~gl_texture_c()
 {
@@ -55,10 +45,7 @@ gl_renderer_c::gl_texture_c::~gl_texture_c()
     glDeleteTextures(1, &gl_name);
 }
 
-void gl_renderer_c::gl_texture_c::bind() const
-{
-    glBindTexture(GL_TEXTURE_2D, gl_name);
-}
+void gl_renderer_c::gl_texture_c::bind() const { glBindTexture(GL_TEXTURE_2D, gl_name); }
 
 namespace {
 
@@ -75,7 +62,7 @@ void upload(const image_c& image, GLint internal_format, bool mipmap)
                      image.pixels);
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<texture_c> gl_renderer_c::create_texture(const char* key, const image_c& image, bool mipmap,
                                                          bool filter, bool high_quality)

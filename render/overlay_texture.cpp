@@ -10,12 +10,9 @@ int32_t power_of_two_above(int32_t size)
     return power;
 }
 
-} // namespace
+}  // namespace
 
-overlay_texture_c::overlay_texture_c(gl_setup_c& setup_) : setup(setup_)
-{
-    glGenTextures(1, &name);
-}
+overlay_texture_c::overlay_texture_c(gl_setup_c& setup_) : setup(setup_) { glGenTextures(1, &name); }
 
 overlay_texture_c::~overlay_texture_c()
 {
@@ -23,10 +20,7 @@ overlay_texture_c::~overlay_texture_c()
     glDeleteTextures(1, &name);
 }
 
-void overlay_texture_c::bind() const
-{
-    glBindTexture(GL_TEXTURE_2D, name);
-}
+void overlay_texture_c::bind() const { glBindTexture(GL_TEXTURE_2D, name); }
 
 bool overlay_texture_c::upload(const text_bitmap_s& bitmap)
 {

@@ -17,5 +17,6 @@ public:
     };
 
     int32_t specular_map_size = 64;
-    uint32_t flags = smoothing | mipmapping | filtering | specular_maps | (1u << texture_packing_shift) | use_extensions;
+    uint32_t flags =
+        smoothing | mipmapping | filtering | specular_maps | (1u << texture_packing_shift) | use_extensions;
 };

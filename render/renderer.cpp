@@ -19,7 +19,7 @@ int32_t pixels_of(int32_t side, float fraction)
     return static_cast<int32_t>(std::clamp(pixels, -limit, limit));
 }
 
-} // namespace
+}  // namespace
 
 float screen_aspect(int32_t width, int32_t height)
 {
@@ -62,7 +62,4 @@ void renderer_c::place_viewport(const float rect[4])
     half_height = 0.5f * static_cast<float>(viewport_height);
 }
 
-void renderer_c::print_info(std::ostream& out) const
-{
-    print_cache(out);
-}
+void renderer_c::print_info(std::ostream& out) const { print_cache(out); }

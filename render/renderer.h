@@ -3,11 +3,11 @@
 #pragma once
 
 #include "math/color.h"
+#include "math/matrix34.h"
+#include "math/vec3.h"
 #include "render/render_config.h"
 #include "render/texture.h"
 #include "render/texture_index.h"
-#include "math/matrix34.h"
-#include "math/vec3.h"
 
 #include <cstdint>
 #include <memory>
@@ -117,8 +117,7 @@ public:
                                                      bool high_quality);
     // A colour file; file textures carry no alpha. Keyed by the file's name as the source resolves it,
     // so the same name in two folders is two textures.
-    std::unique_ptr<static_map_c> texture_from_file(const char* file_name, bool mipmap, bool filter,
-                                                    bool high_quality);
+    std::unique_ptr<static_map_c> texture_from_file(const char* file_name, bool mipmap, bool filter, bool high_quality);
     // A colour file with the grey levels of a second file as its alpha, inverted on request. Files are
     // keyed by their names as the source resolves them, with the inversion.
     std::unique_ptr<static_map_c> texture_from_files(const char* color_file_name, const char* alpha_file_name,

@@ -46,16 +46,15 @@ void renderer_object_c::dump(std::ostream& out) const
     const size_t events_bytes = events.memory_used();
     out << "RENDERER Object \"" << name.c_str() << "\" (" << kilobytes(cache_bytes + children_bytes + events_bytes)
         << " kb)\nTexture Cache: " << renderer->cache_count() << " map(s) (" << kilobytes(cache_bytes)
-        << " kb)\nObjects: " << objects.count() << " (" << kilobytes(children_bytes) << " kb)\nEvents: "
-        << events.count() << " (" << kilobytes(events_bytes) << " kb)\n\n";
+        << " kb)\nObjects: " << objects.count() << " (" << kilobytes(children_bytes)
+        << " kb)\nEvents: " << events.count() << " (" << kilobytes(events_bytes) << " kb)\n\n";
     renderer->print_info(out);
     objects.dump_each(out);
     events.dump_each(out);
 }
 
-std::unique_ptr<demo_object_c::demo_event_c> renderer_object_c::create_event(demo_c& demo, const char* event_name,
-                                                                           const char* type,
-                                                                           const getcommand_c& params)
+std::unique_ptr<demo_object_c::demo_event_c>
+renderer_object_c::create_event(demo_c& demo, const char* event_name, const char* type, const getcommand_c& params)
 {
     const bool fade = equal_nocase(type, "FADE");
     const bool fade_in = equal_nocase(type, "FADE_IN");
@@ -83,11 +82,11 @@ std::unique_ptr<demo_object_c::demo_event_c> renderer_object_c::create_event(dem
     if (blend) {
         const float start_alpha = params.get_float("START_ALPHA", "STARTA", 0.0f);
         const float end_alpha = params.get_float("END_ALPHA", "ENDA", 0.0f);
-        return std::make_unique<blend_event_c>(event_name, created, renderer, delay, delay + time, color,
-                                               start_alpha, end_alpha);
+        return std::make_unique<blend_event_c>(event_name, created, renderer, delay, delay + time, color, start_alpha,
+                                               end_alpha);
     }
     const float alpha_min = params.get_float("ALPHA_MIN", "AMIN", 0.0f);
     const float alpha_max = params.get_float("ALPHA_MAX", "AMAX", 1.0f);
-    return std::make_unique<flash_event_c>(event_name, created, renderer, delay, delay + 0.5f * time, color,
-                                           alpha_min, alpha_max);
+    return std::make_unique<flash_event_c>(event_name, created, renderer, delay, delay + 0.5f * time, color, alpha_min,
+                                           alpha_max);
 }

@@ -15,7 +15,7 @@ std::ostream& operator<<(std::ostream& out, const color_c& color)
     return out << color.r << ' ' << color.g << ' ' << color.b;
 }
 
-} // namespace
+}  // namespace
 
 float alpha_between(float value, float from, float to)
 {
@@ -24,8 +24,7 @@ float alpha_between(float value, float from, float to)
     return (value - from) / (to - from);
 }
 
-screen_event_c::screen_event_c(const char* given_name, float created_, renderer_c* renderer_, float start_,
-                               float end_)
+screen_event_c::screen_event_c(const char* given_name, float created_, renderer_c* renderer_, float start_, float end_)
     : demo_event_c(given_name, created_), renderer(renderer_), start(start_),
       // A duration that is not a finite positive number (negative, infinite, not a number) would
       // keep the event, and the demo with it, running for ever: it counts as none.
@@ -78,8 +77,8 @@ void fade_event_c::dump(std::ostream& out) const
         << "\nRelative End Time: " << end << "\nStart Color: " << start_color << "\nEnd Color: " << end_color << '\n';
 }
 
-blend_event_c::blend_event_c(const char* given_name, float created_, renderer_c* renderer_, float start_,
-                             float end_, const color_c& color_, float start_alpha_, float end_alpha_)
+blend_event_c::blend_event_c(const char* given_name, float created_, renderer_c* renderer_, float start_, float end_,
+                             const color_c& color_, float start_alpha_, float end_alpha_)
     : screen_event_c(given_name, created_, renderer_, start_, end_), color(color_), start_alpha(start_alpha_),
       end_alpha(end_alpha_)
 {
@@ -102,8 +101,8 @@ void blend_event_c::dump(std::ostream& out) const
         << "\nEnd Alpha: " << end_alpha << '\n';
 }
 
-flash_event_c::flash_event_c(const char* given_name, float created_, renderer_c* renderer_, float start_,
-                             float end_, const color_c& color_, float alpha_min_, float alpha_max_)
+flash_event_c::flash_event_c(const char* given_name, float created_, renderer_c* renderer_, float start_, float end_,
+                             const color_c& color_, float alpha_min_, float alpha_max_)
     : screen_event_c(given_name, created_, renderer_, start_, end_), color(color_), alpha_min(alpha_min_),
       alpha_max(alpha_max_)
 {

@@ -43,8 +43,8 @@ public:
 
 class blend_event_c : public screen_event_c {
 public:
-    blend_event_c(const char* name, float created, renderer_c* renderer, float start, float end,
-                  const color_c& color, float start_alpha, float end_alpha);
+    blend_event_c(const char* name, float created, renderer_c* renderer, float start, float end, const color_c& color,
+                  float start_alpha, float end_alpha);
 
     bool update(float time) override;
     void dump(std::ostream& out) const override;
@@ -57,8 +57,8 @@ public:
 class flash_event_c : public screen_event_c {
 public:
     // `start` is the moment of the peak.
-    flash_event_c(const char* name, float created, renderer_c* renderer, float start, float end,
-                  const color_c& color, float alpha_min, float alpha_max);
+    flash_event_c(const char* name, float created, renderer_c* renderer, float start, float end, const color_c& color,
+                  float alpha_min, float alpha_max);
 
     bool update(float time) override;
     void dump(std::ostream& out) const override;

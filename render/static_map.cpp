@@ -13,17 +13,8 @@ std::unique_ptr<map_c> static_map_c::clone() const
     return std::make_unique<static_map_c>(cache, texture);
 }
 
-static_map_c::~static_map_c()
-{
-    cache->release(texture);
-}
+static_map_c::~static_map_c() { cache->release(texture); }
 
-void static_map_c::bind() const
-{
-    texture->bind();
-}
+void static_map_c::bind() const { texture->bind(); }
 
-bool static_map_c::has_alpha() const
-{
-    return texture->has_alpha();
-}
+bool static_map_c::has_alpha() const { return texture->has_alpha(); }

@@ -1,7 +1,7 @@
 // The renderer's texture cache: entries found by request key, counted references, and the makers that
 // prepare a picture for upload on the first request of a key.
-#include "core/module_tags.h"
 #include "render/texture_cache.h"
+#include "core/module_tags.h"
 
 #include "core/error.h"
 #include "fshell/fsfile.h"
@@ -125,13 +125,12 @@ std::unique_ptr<static_map_c> find_or_make(renderer_c& cache, const texture_key_
     return map_on(&cache, key, texture);
 }
 
-} // namespace
+}  // namespace
 
-texture_c* renderer_c::cache_insert(const char* key, const image_c& image, bool mipmap, bool filter,
-                                    bool high_quality)
+texture_c* renderer_c::cache_insert(const char* key, const image_c& image, bool mipmap, bool filter, bool high_quality)
 {
-    std::unique_ptr<texture_c> texture = create_texture(key, image, allowed(mipmap, flags, mipmapping),
-                                                        allowed(filter, flags, filtering), high_quality);
+    std::unique_ptr<texture_c> texture =
+        create_texture(key, image, allowed(mipmap, flags, mipmapping), allowed(filter, flags, filtering), high_quality);
     texture_c* const made = texture.get();
     const error_c context(module_z3n, key, error_oom_context);
     texture_entry_c* const entry = new texture_entry_c(key, std::move(texture));
@@ -231,8 +230,8 @@ void renderer_c::print_cache(std::ostream& out) const
     }
 }
 
-std::unique_ptr<static_map_c> renderer_c::texture_from_image(const char* name, image_c& image, bool mipmap,
-                                                             bool filter, bool high_quality)
+std::unique_ptr<static_map_c> renderer_c::texture_from_image(const char* name, image_c& image, bool mipmap, bool filter,
+                                                             bool high_quality)
 {
     const texture_key_c key("Name=\"%s\" Mip=%d Filt=%d HQ=%d", text_or_empty(name),
                             flag(allowed(mipmap, flags, mipmapping)), flag(allowed(filter, flags, filtering)),
@@ -256,9 +255,9 @@ std::unique_ptr<static_map_c> renderer_c::texture_from_file(const char* file_nam
     });
 }
 
-std::unique_ptr<static_map_c> renderer_c::texture_from_files(const char* color_file_name,
-                                                             const char* alpha_file_name, bool invert_alpha,
-                                                             bool mipmap, bool filter, bool high_quality)
+std::unique_ptr<static_map_c> renderer_c::texture_from_files(const char* color_file_name, const char* alpha_file_name,
+                                                             bool invert_alpha, bool mipmap, bool filter,
+                                                             bool high_quality)
 {
     const texture_key_c key("Image=\"%s\" Alpha=\"%s\" Invert=%d Mip=%d Filt=%d HQ=%d",
                             file_identity(color_file_name).c_str(), file_identity(alpha_file_name).c_str(),
@@ -300,9 +299,8 @@ std::unique_ptr<static_map_c> renderer_c::flare_texture(const flare_def_s& defin
                             as_double(d.primary_thickness), as_double(d.primary_intensity),
                             static_cast<int>(d.secondary_count), as_double(d.secondary_size),
                             as_double(d.secondary_thickness), as_double(d.secondary_intensity),
-                            static_cast<int>(d.streak_count), as_double(d.streak_size),
-                            as_double(d.streak_thickness), as_double(d.streak_intensity),
-                            static_cast<int>(std::min(size, max_texture_size())));
+                            static_cast<int>(d.streak_count), as_double(d.streak_size), as_double(d.streak_thickness),
+                            as_double(d.streak_intensity), static_cast<int>(std::min(size, max_texture_size())));
     const int32_t side = std::min(size, max_texture_size());
     return find_or_make(*this, key, true, true, true, [&](image_c& image) -> const image_c& {
         if (side > 0 && flare_bytes() + picture_bytes(side, side, 24) > flare_picture_budget)

@@ -25,7 +25,4 @@ windowed_gl_renderer_c::windowed_gl_renderer_c(gl_window_i* window, const render
     initial_clear();
 }
 
-windowed_gl_renderer_c::~windowed_gl_renderer_c()
-{
-    release_context();
-}
+windowed_gl_renderer_c::~windowed_gl_renderer_c() { release_context(); }

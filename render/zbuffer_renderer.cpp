@@ -16,7 +16,7 @@ template <typename T> std::unique_ptr<T[]> table_array()
     return array;
 }
 
-} // namespace
+}  // namespace
 
 zbuffer_renderer_c::visible_table_c::visible_table_c()
     : objects(table_array<object_c*>()), keys(table_array<float>()), sorted(table_array<object_c*>())

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float size_a, float size_b,
-               float distance_a, float distance_b)
+dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float size_a, float size_b, float distance_a,
+               float distance_b)
     : process_c(name)
 {
     if (n <= 0)
@@ -26,10 +26,7 @@ dots_c::dots_c(const char* name, int32_t n, float plane_a, float plane_b, float 
     distance_far = std::max(1.0f, std::max(distance_a, distance_b));
 }
 
-void dots_c::apply(renderer_c& renderer, scene_c&, camera_c& camera, float)
-{
-    renderer.draw_dots(this, &camera);
-}
+void dots_c::apply(renderer_c& renderer, scene_c&, camera_c& camera, float) { renderer.draw_dots(this, &camera); }
 
 void dots_c::dump_info(std::ostream& out) const
 {

@@ -19,8 +19,8 @@ public:
     // `count` dots, all at the origin and black. Each pair is stored smaller first, with floors: clip
     // planes and distances at least 1, sizes (fractions of the screen height) at least 0.00001. No
     // dots is fatal, naming `name`.
-    dots_c(const char* name, int32_t count, float plane_a, float plane_b, float size_a, float size_b,
-           float distance_a, float distance_b);
+    dots_c(const char* name, int32_t count, float plane_a, float plane_b, float size_a, float size_b, float distance_a,
+           float distance_b);
 
     // Hands the cloud to the renderer under the scene's camera.
     void apply(renderer_c& renderer, scene_c& scene, camera_c& camera, float time) override;
@@ -33,8 +33,8 @@ public:
     float clip_far = 1.0f;
     float size_far = 0.00001f;
     float size_near = 0.00001f;
-    float distance_near = 1.0f;   // where points have their near size
-    float distance_far = 1.0f;    // where points have their far size
+    float distance_near = 1.0f;  // where points have their near size
+    float distance_far = 1.0f;   // where points have their far size
 };
 
 static_assert(sizeof(dots_c::dot_s) == 24, "a dot is six floats");

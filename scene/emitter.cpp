@@ -23,7 +23,7 @@ constexpr float two_pi = 6.2831855f;
 // The size of a particle record as the memory count has it.
 constexpr size_t particle_record_size = 40;
 
-} // namespace
+}  // namespace
 
 emitter_c::emitter_c(const char* given_name) : object_c(given_name)
 {
@@ -165,8 +165,8 @@ emitter_c::state_e emitter_c::advance(particle_c& particle, float time)
     object_c& object = *particle.object;
     if (flags & emitter_fading)
         object.set_intensity(1.0f - age * particle.inverse_lifetime);
-    object.dissolve = (flags & emitter_dissolving) ? dissolve + age * particle.inverse_lifetime * (1.0f - dissolve)
-                                                   : dissolve;
+    object.dissolve =
+        (flags & emitter_dissolving) ? dissolve + age * particle.inverse_lifetime * (1.0f - dissolve) : dissolve;
     const float y = age * (particle.velocity.y - half_gravity * age) + particle.spawn_position.y;
     if ((flags & emitter_melting) && y < ground_level) {
         particle.lifetime *= 0.99f;
@@ -197,8 +197,8 @@ size_t emitter_c::memory_size() const
 
 void emitter_c::dump_info(std::ostream& out) const
 {
-    out << "PARTICLE EMITTER \"" << name.c_str() << "\" (" << memory_size() / 1024 << " kb)\nParticles: "
-        << particle_count << '\n';
+    out << "PARTICLE EMITTER \"" << name.c_str() << "\" (" << memory_size() / 1024
+        << " kb)\nParticles: " << particle_count << '\n';
 }
 
 std::unique_ptr<emitter_c> load_emitter(const char* name, const ifsfile_c& file, renderer_c& renderer,

@@ -15,12 +15,12 @@ class ifsfile_c;
 class object_loader_i;
 
 enum emitter_flags_e : uint32_t {
-    emitter_explosion = 1u << 8,         // clear: volcano
-    emitter_fading = 1u << 9,            // the particles' intensity falls with age
-    emitter_dissolving = 1u << 10,       // the particles dissolve with age
-    emitter_melting = 1u << 11,          // the particles stop at the ground level
+    emitter_explosion = 1u << 8,    // clear: volcano
+    emitter_fading = 1u << 9,       // the particles' intensity falls with age
+    emitter_dissolving = 1u << 10,  // the particles dissolve with age
+    emitter_melting = 1u << 11,     // the particles stop at the ground level
     emitter_repeat_explosion = 1u << 12,
-    emitter_restart = 1u << 31,          // the next prepare (re)initialises every particle
+    emitter_restart = 1u << 31,  // the next prepare (re)initialises every particle
 };
 
 class emitter_c : public object_c {
@@ -33,8 +33,8 @@ public:
         float birth = 0.0f;                // scene time of birth
         float lifetime = 0.0f;             // age at which it dies
         float inverse_lifetime = 0.0f;
-        bool shown = false;                // alive at the last advance
-        float shown_age = 0.0f;            // its age then
+        bool shown = false;      // alive at the last advance
+        float shown_age = 0.0f;  // its age then
     };
     enum state_e { unborn, alive, dead };
 

@@ -105,16 +105,15 @@ void envelope_c::evaluate(float x)
     const bool has_before = k > 0;
     // K1 has a successor unless it lies on the last key's frame; with keys in order, only a tie with the
     // next key makes that worth a look at the last one.
-    const bool has_after =
-        k + 2 < n && (k1.frame != keys[k + 2].frame || k1.frame != keys[n - 1].frame);
+    const bool has_after = k + 2 < n && (k1.frame != keys[k + 2].frame || k1.frame != keys[n - 1].frame);
     const float g0 = has_before ? delta / float(int64_t(k1.frame) - keys[k - 1].frame) : 0.0f;
     const float g1 = has_after ? delta / float(int64_t(keys[k + 2].frame) - k0.frame) : 0.0f;
     for (int32_t j = 0; j < c; ++j) {
         const float chord = p1[j] - p0[j];
-        const float d0 = has_before ? g0 * (a * (p0[j] - keys[k - 1].values[j]) + b * chord)
-                                    : float((a + b) * 0.5 * chord);
-        const float d1 = has_after ? g1 * (cc * chord + d * (keys[k + 2].values[j] - p1[j]))
-                                   : float((cc + d) * 0.5 * chord);
+        const float d0 =
+            has_before ? g0 * (a * (p0[j] - keys[k - 1].values[j]) + b * chord) : float((a + b) * 0.5 * chord);
+        const float d1 =
+            has_after ? g1 * (cc * chord + d * (keys[k + 2].values[j] - p1[j])) : float((cc + d) * 0.5 * chord);
         output[j] = h1 * p0[j] + h2 * p1[j] + h3 * d0 + h4 * d1;
     }
 }

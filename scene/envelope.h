@@ -20,8 +20,8 @@ struct key_c {
 
 enum envelope_end_e : uint32_t {
     envelope_hold = 0,
-    envelope_reset = 0x01,  // zero past the last key
-    envelope_repeat = 0x02, // wrap past the last key
+    envelope_reset = 0x01,   // zero past the last key
+    envelope_repeat = 0x02,  // wrap past the last key
 };
 
 class envelope_c : public time_function_c {

@@ -28,12 +28,9 @@ float fog_factor(const fog_c& fog, float d)
            (fog.max_amount - fog.min_amount) * (d - fog.min_distance) / (fog.max_distance - fog.min_distance);
 }
 
-} // namespace
+}  // namespace
 
-flare_c::flare_c(const char* given_name) : sprite_c(given_name)
-{
-    flags |= sprite_additive;
-}
+flare_c::flare_c(const char* given_name) : sprite_c(given_name) { flags |= sprite_additive; }
 
 void flare_c::transform(const transformation_c* given_parent)
 {
@@ -89,10 +86,7 @@ void flare_c::prepare(renderer_c& renderer, scene_c& scene, camera_c& camera, fl
     clip_and_add(renderer, scene, clip_flags);
 }
 
-float flare_c::sort_depth() const
-{
-    return hides_behind_objects() ? billboard_matrix.t.z : 0.01f;
-}
+float flare_c::sort_depth() const { return hides_behind_objects() ? billboard_matrix.t.z : 0.01f; }
 
 void flare_c::draw_translucent(renderer_c& renderer)
 {

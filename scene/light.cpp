@@ -16,7 +16,7 @@ unsigned color_byte(float channel)
     return static_cast<unsigned>(static_cast<int32_t>(scaled)) & 0xFFu;
 }
 
-} // namespace
+}  // namespace
 
 void light_c::transform(const transformation_c* parent)
 {
@@ -67,17 +67,10 @@ void light_c::dump_info(std::ostream& out) const
 {
     out << "LIGHT \"" << name.c_str() << "\" ";
     switch (light_flags & light_types) {
-    case light_distant:
-        out << "(Distant)\n";
-        break;
-    case light_point:
-        out << "(Point)\n";
-        break;
-    case light_spot:
-        out << "(Spot)\n";
-        break;
-    default:
-        break;
+    case light_distant: out << "(Distant)\n"; break;
+    case light_point: out << "(Point)\n"; break;
+    case light_spot: out << "(Spot)\n"; break;
+    default: break;
     }
     char hex[8];
     std::snprintf(hex, sizeof hex, "%06x", color_byte(color.r) << 16 | color_byte(color.g) << 8 | color_byte(color.b));

@@ -61,10 +61,10 @@ public:
     // The transformation dump, with the pivot when it is not zero.
     virtual void dump_info(std::ostream& out) const;
 
-    vec3_c pivot{};        // the point that position places and rotation turns about
-    float morph = 0.0f;    // metamorph amount 0..1
-    float dissolve = 0.0f; // 0 solid .. 1 invisible; drawing skips an object at 1 or more
-    uint32_t flags = 0;    // object_flags_e
+    vec3_c pivot{};         // the point that position places and rotation turns about
+    float morph = 0.0f;     // metamorph amount 0..1
+    float dissolve = 0.0f;  // 0 solid .. 1 invisible; drawing skips an object at 1 or more
+    uint32_t flags = 0;     // object_flags_e
 
 protected:
     // What clone copies, for derived classes' own clones.

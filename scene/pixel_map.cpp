@@ -32,7 +32,7 @@ std::vector<int32_t> boundaries(int32_t side, int32_t limit)
     return at;
 }
 
-} // namespace
+}  // namespace
 
 std::string pixel_map_c::picture_name(const char* given)
 {
@@ -41,8 +41,7 @@ std::string pixel_map_c::picture_name(const char* given)
     return name;
 }
 
-pixel_map_c::pixel_map_c(const char* name, scene_c& scene, const char* image_name, bool additive_,
-                         float transparency_)
+pixel_map_c::pixel_map_c(const char* name, scene_c& scene, const char* image_name, bool additive_, float transparency_)
     : process_c(name), image(image_name), transparency(transparency_), additive(additive_ ? 1 : 0)
 {
     if (!additive && transparency == 0.0f)
@@ -103,8 +102,8 @@ void pixel_map_c::rebuild(renderer_c& renderer)
             image_c tile(w, h, -24, 0, image.c_str());
             tile.copy_from(image_c(picture, xs[j], ys[i], w, h));
             const std::string key = picture_key + std::to_string(tile_count + 1) + ": " + std::to_string(w) + "x" +
-                                    std::to_string(h) + " at " + std::to_string(xs[j]) + "," +
-                                    std::to_string(ys[i]) + screen_key;
+                                    std::to_string(h) + " at " + std::to_string(xs[j]) + "," + std::to_string(ys[i]) +
+                                    screen_key;
             rectangle_c& r = tiles[size_t(tile_count++)];
             r.texture = renderer.texture_from_image(key.c_str(), tile, false, false, true);
             r.corner[0] = &corners[i * columns + j];

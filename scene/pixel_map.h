@@ -42,8 +42,8 @@ public:
     void apply(renderer_c& renderer, scene_c& scene, camera_c& camera, float time) override;
     void dump_info(std::ostream& out) const override;
 
-    const string_c image;  // the picture's file name
-    int32_t screen_width = 0;   // the screen size the tiles were made for
+    const string_c image;      // the picture's file name
+    int32_t screen_width = 0;  // the screen size the tiles were made for
     int32_t screen_height = 0;
     std::unique_ptr<corner_s[]> corners;
     std::unique_ptr<rectangle_c[]> tiles;

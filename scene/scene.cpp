@@ -161,8 +161,8 @@ void scene_c::dump_info(std::ostream& out) const
     out << "Minimum Corner: " << double(low.x) << ", " << double(low.y) << ", " << double(low.z)
         << "\nMaximum Corner: " << double(high.x) << ", " << double(high.y) << ", " << double(high.z)
         << "\nCenter: " << double((low.x + high.x) * 0.5f) << ", " << double((low.y + high.y) * 0.5f) << ", "
-        << double((low.z + high.z) * 0.5f) << "\nExtent: " << double(high.x - low.x) << "x"
-        << double(high.y - low.y) << "x" << double(high.z - low.z) << "\n";
+        << double((low.z + high.z) * 0.5f) << "\nExtent: " << double(high.x - low.x) << "x" << double(high.y - low.y)
+        << "x" << double(high.z - low.z) << "\n";
     out << "Objects: " << objects.count() << "\nPoints: " << point_count() << "\nFaces: " << face_count()
         << "\nMaterials: " << material_count() << "\nLights: " << lights.count() << "\nCameras: " << cameras.count()
         << "\n";

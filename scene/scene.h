@@ -75,8 +75,8 @@ public:
     std::unique_ptr<map_c> reflection_map;
     float reflection_seam_angle = 0.0f;  // radians
     float flare_intensity = 1.0f;
-    int32_t flare_size = 256;          // pixels of the lens-flare textures importers make for lights
-    std::unique_ptr<fog_c> fog;        // none: the scene has no fog
+    int32_t flare_size = 256;                             // pixels of the lens-flare textures importers make for lights
+    std::unique_ptr<fog_c> fog;                           // none: the scene has no fog
     float background_rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height: fractions of the screen
     color_c clear_color{};
     float viewport_rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};

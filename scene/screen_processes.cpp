@@ -23,7 +23,7 @@ float window_point(float time, float start, float end)
     return (time - start) / (end - start);
 }
 
-} // namespace
+}  // namespace
 
 float window_end(float start, float duration)
 {
@@ -51,10 +51,7 @@ void fade_c::dump_info(std::ostream& out) const
         << "\nStart Color: " << start_color << "\nEnd Color: " << end_color << '\n';
 }
 
-void multiply_c::apply(renderer_c& renderer, scene_c&, camera_c&, float)
-{
-    renderer.multiply_screen(color);
-}
+void multiply_c::apply(renderer_c& renderer, scene_c&, camera_c&, float) { renderer.multiply_screen(color); }
 
 void multiply_c::dump_info(std::ostream& out) const
 {
@@ -81,8 +78,7 @@ void blend_c::dump_info(std::ostream& out) const
         << "\nStart Alpha: " << start_alpha << "\nEnd Alpha: " << end_alpha << '\n';
 }
 
-flash_c::flash_c(const char* name, float start_, float end_, const color_c& color_, float alpha_min_,
-                 float alpha_max_)
+flash_c::flash_c(const char* name, float start_, float end_, const color_c& color_, float alpha_min_, float alpha_max_)
     : process_c(name), start(start_), end(end_), color(color_), alpha_min(alpha_min_), alpha_max(alpha_max_)
 {
 }

@@ -15,7 +15,10 @@
 
 namespace {
 
-[[noreturn]] void unknown_command(const script_c& script) { fatal(module_z3n, script.name.c_str(), "Unknown command!"); }
+[[noreturn]] void unknown_command(const script_c& script)
+{
+    fatal(module_z3n, script.name.c_str(), "Unknown command!");
+}
 
 void set_flag(uint32_t& flags, uint32_t flag, bool on) { flags = on ? flags | flag : flags & ~flag; }
 
@@ -56,7 +59,7 @@ void read_rays(const script_c& script, uint32_t& n, float& size, float& thicknes
     intensity = script.get_float("INTENSITY", "I", intensity);
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<sprite_c> read_sprite_file(const char* name, const ifsfile_c& file, renderer_c& renderer)
 {

@@ -8,7 +8,7 @@ namespace {
 
 float star_fraction() { return random_generator(random_use_e::stars).fraction(); }
 
-} // namespace
+}  // namespace
 
 starball_c::starball_c(const char* name, int32_t stars, const vec3_c& center, float radius_min, float radius_max,
                        const color_c& color_min, const color_c& color_max, float dot_size_min, float dot_size_max)

@@ -6,7 +6,7 @@ namespace {
 
 constexpr char degree_sign = '\xB0';  // Latin-1
 
-} // namespace
+}  // namespace
 
 void dump_channels(std::ostream& out, const track_c& track)
 {

@@ -49,10 +49,9 @@ void check_cycles(const std::vector<links_s>& links, const std::vector<const cha
     }
 }
 
-} // namespace
+}  // namespace
 
-void build_update_order(const dl_list_c<object_c>& objects, const dl_list_c<light_c>& lights,
-                        transformation_c** out)
+void build_update_order(const dl_list_c<object_c>& objects, const dl_list_c<light_c>& lights, transformation_c** out)
 {
     std::vector<const char*> names;
     int32_t n = 0;
@@ -87,8 +86,8 @@ void build_update_order(const dl_list_c<object_c>& objects, const dl_list_c<ligh
 
     // Passes until one makes no exchange: an item with a link further on swaps with its successor and
     // is looked at again at the next position, so it sinks past all its links within one pass.
-    std::vector<int32_t> at(count);    // item index at each position
-    std::vector<int32_t> where(count); // position of each item
+    std::vector<int32_t> at(count);     // item index at each position
+    std::vector<int32_t> where(count);  // position of each item
     for (int32_t i = 0; i < n; ++i)
         at[i] = where[i] = i;
     for (bool exchanged = true; exchanged;) {

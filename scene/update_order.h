@@ -15,5 +15,4 @@ class transformation_c;
 // on nothing keep their relative order. A cycle among parents, targets and dependencies is the fatal
 // "Circular dependency!" (module "Z3N") naming the item where the cycle closes; an item that depends on
 // itself is such a cycle.
-void build_update_order(const dl_list_c<object_c>& objects, const dl_list_c<light_c>& lights,
-                        transformation_c** out);
+void build_update_order(const dl_list_c<object_c>& objects, const dl_list_c<light_c>& lights, transformation_c** out);

@@ -170,8 +170,7 @@ struct reader_s {
 
     void remove_background_sound()
     {
-        background_sound_c* sound =
-            find_item(env.background, params.get_string(1), "Background sound not found!");
+        background_sound_c* sound = find_item(env.background, params.get_string(1), "Background sound not found!");
         env.background.unlink(sound);
         delete sound;
     }
@@ -193,7 +192,7 @@ constexpr command_s commands[] = {
     {"RemoveBackgroundSound", &reader_s::remove_background_sound},
 };
 
-} // namespace
+}  // namespace
 
 listener_c::listener_c(const char* given_name, audio_system_c& system_, const camera_c& camera_)
     : virtual_dl_item_c(given_name), system(system_), camera(camera_)
@@ -216,8 +215,8 @@ void listener_c::update(float time)
     last_time = time;
 }
 
-audio_object_c::audio_object_c(const char* given_name, std::unique_ptr<sound_source_c> source_,
-                               const object_c& parent_, float start_, float end_)
+audio_object_c::audio_object_c(const char* given_name, std::unique_ptr<sound_source_c> source_, const object_c& parent_,
+                               float start_, float end_)
     : virtual_dl_item_c(given_name), source(std::move(source_)), parent(parent_), start(start_), end(end_)
 {
 }
@@ -239,8 +238,8 @@ void audio_object_c::update(float time)
     last_time = time;
 }
 
-background_sound_c::background_sound_c(const char* given_name, std::unique_ptr<sound_source_c> source_,
-                                       float start_, float end_)
+background_sound_c::background_sound_c(const char* given_name, std::unique_ptr<sound_source_c> source_, float start_,
+                                       float end_)
     : virtual_dl_item_c(given_name), source(std::move(source_)), start(start_), end(end_)
 {
 }

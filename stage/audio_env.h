@@ -87,7 +87,7 @@ public:
     audio_system_c& system;
     scene_c& scene;
     dl_list_c<audio_process_c> processes;
-    dl_list_c<listener_c> listeners;   // only the first is heard through
+    dl_list_c<listener_c> listeners;  // only the first is heard through
     dl_list_c<audio_object_c> objects;
     dl_list_c<background_sound_c> background;
 };

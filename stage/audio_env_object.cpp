@@ -7,8 +7,8 @@
 
 using audio_env_object_c = sound_sys_object_c::audio_env_object_c;
 
-audio_env_object_c::audio_env_object_c(const char* given_name, const char* file, audio_system_c& system,
-                                       scene_c& scene, std::weak_ptr<const void> scene_lifetime_)
+audio_env_object_c::audio_env_object_c(const char* given_name, const char* file, audio_system_c& system, scene_c& scene,
+                                       std::weak_ptr<const void> scene_lifetime_)
     : event_owner_c(given_name), environment(std::make_unique<audio_env_c>(file, system, scene)),
       scene_lifetime(std::move(scene_lifetime_))
 {
@@ -16,15 +16,13 @@ audio_env_object_c::audio_env_object_c(const char* given_name, const char* file,
 
 audio_env_object_c::~audio_env_object_c() { events.destroy_all(); }
 
-std::unique_ptr<demo_object_c::demo_event_c> audio_env_object_c::create_event(demo_c& demo, const char* event_name,
-                                                                              const char* type,
-                                                                              const getcommand_c& params)
+std::unique_ptr<demo_object_c::demo_event_c>
+audio_env_object_c::create_event(demo_c& demo, const char* event_name, const char* type, const getcommand_c& params)
 {
     if (!equal_nocase(type, "PLAY"))
         return nullptr;
     return std::make_unique<play_event_c>(event_name, demo.now(), *environment, scene_lifetime,
-                                          params.get_float("START", 0.0f),
-                                          params.get_float("END", 0.0f));
+                                          params.get_float("START", 0.0f), params.get_float("END", 0.0f));
 }
 
 void audio_env_object_c::dump(std::ostream& out) const

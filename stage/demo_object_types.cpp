@@ -2,8 +2,8 @@
 
 #include "audio/mp3_stream_object.h"
 #include "audio/sound_sys_object.h"
-#include "render/fps_counter_object.h"
 #include "core/table_words.h"
+#include "render/fps_counter_object.h"
 #include "render/gl_renderer_object.h"
 #include "stage/audio_env_object.h"
 #include "stage/scene_object.h"
@@ -15,7 +15,7 @@ const renderer_child_type_s renderer_children[] = {{"FPS_COUNTER", make_fps_coun
 const sound_child_type_s sound_children[] = {{"MP3_STREAM", make_mp3_stream_object},
                                              {"AUDIO_ENV", make_audio_env_object}};
 
-} // namespace
+}  // namespace
 
 std::array<object_type_s, 2> demo_object_types(const gl_display_config_c& display)
 {

@@ -21,8 +21,7 @@ void scene_object_c::dump(std::ostream& out) const
 }
 
 std::unique_ptr<demo_object_c::demo_event_c> scene_object_c::create_event(demo_c& demo, const char* event_name,
-                                                                         const char* type,
-                                                                         const getcommand_c& params)
+                                                                          const char* type, const getcommand_c& params)
 {
     if (!equal_nocase(type, "PLAY"))
         return nullptr;

@@ -33,7 +33,8 @@ struct process_args_s {
     // A value under its own long and short name when given, else under the shared ones (required).
     float float_or(const char* name_, const char* short_name, const char* shared, const char* shared_short) const
     {
-        return params.find(name_, short_name) ? params.get_float(name_, short_name) : params.get_float(shared, shared_short);
+        return params.find(name_, short_name) ? params.get_float(name_, short_name)
+                                              : params.get_float(shared, shared_short);
     }
     color_c color_or(const char* name_, const char* short_name) const
     {
@@ -129,12 +130,12 @@ const struct {
     const char* word;
     maker_t make;
 } kinds[] = {
-    {"MULTIPLY", make_multiply}, {"FADE", make_fade},         {"FADE_IN", make_fade_in},
-    {"FADE_OUT", make_fade_out}, {"BLEND", make_blend},       {"FLASH", make_flash},
+    {"MULTIPLY", make_multiply}, {"FADE", make_fade},          {"FADE_IN", make_fade_in},
+    {"FADE_OUT", make_fade_out}, {"BLEND", make_blend},        {"FLASH", make_flash},
     {"STARBALL", make_starball}, {"PIXELMAP", make_pixel_map}, {"GRID", make_grid},
 };
 
-} // namespace
+}  // namespace
 
 std::vector<const char*> process_kind_words() { return table_words(kinds); }
 

@@ -11,8 +11,8 @@
 #include "render/renderer.h"
 #include "render/static_map.h"
 #include "scene/envelope.h"
-#include "scene/scene.h"
 #include "scene/object_loader.h"
+#include "scene/scene.h"
 #include "stage/scene_processes.h"
 
 #include <cstring>
@@ -322,7 +322,8 @@ const command_s commands[] = {
          object.flags = r.on(2) ? object.flags | object_visible : object.flags & ~object_visible;
      }},
 
-    {"ClearColorBuffer", [](reader_s& r) { r.set_flag(scene_clear_color_buffer | scene_clear_stencil_buffer, r.on(1)); }},
+    {"ClearColorBuffer",
+     [](reader_s& r) { r.set_flag(scene_clear_color_buffer | scene_clear_stencil_buffer, r.on(1)); }},
     {"ClearDepthBuffer", [](reader_s& r) { r.set_flag(scene_clear_depth_buffer, r.on(1)); }},
     {"ClearStencilBuffer", [](reader_s& r) { r.set_flag(scene_clear_stencil_buffer, r.on(1)); }},
     {"Background", [](reader_s& r) { r.rectangle(r.scene.background_rect); }},
@@ -334,7 +335,7 @@ const command_s commands[] = {
     {"RemovePostProcess", [](reader_s& r) { r.remove_process(r.scene.post_processes); }},
 };
 
-} // namespace
+}  // namespace
 
 std::vector<const char*> scene_script_words() { return table_words(commands); }
 

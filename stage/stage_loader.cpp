@@ -1,8 +1,8 @@
 #include "stage/stage_loader.h"
 
 #include "assets/import_3ds.h"
-#include "assets/import_lws.h"
 #include "assets/import_lwo.h"
+#include "assets/import_lws.h"
 #include "assets/import_target.h"
 #include "assets/mesh.h"
 #include "assets/studio_reader.h"
@@ -20,8 +20,7 @@
 namespace {
 
 // A reader of one scene format: false, having read nothing, when the file is not its kind.
-using scene_reader_t = bool (*)(scene_c& scene, const ifsfile_c& file, renderer_c& renderer,
-                                object_loader_i& loader);
+using scene_reader_t = bool (*)(scene_c& scene, const ifsfile_c& file, renderer_c& renderer, object_loader_i& loader);
 
 // What the importers build goes straight into the scene being loaded.
 class scene_target_c : public import_target_i {
@@ -92,7 +91,7 @@ private:
     unsigned& depth;
 };
 
-} // namespace
+}  // namespace
 
 bool stage_loader_c::read_scene(scene_c& scene, const ifsfile_c& file, renderer_c& renderer)
 {

@@ -95,7 +95,7 @@ void resample(image_c& destination, const image_c& source, const std::vector<tap
     }
 }
 
-} // namespace
+}  // namespace
 
 void bicubic_resample(image_c& destination, const image_c& source, float filter)
 {
@@ -112,14 +112,8 @@ void bicubic_resample(image_c& destination, const image_c& source, float filter)
     const std::vector<taps_s> columns = make_taps(source.width, destination.width, a);
     const std::vector<taps_s> rows = make_taps(source.height, destination.height, a);
     switch (destination.bytes_per_pixel()) {
-    case 1:
-        resample<1>(destination, source, columns, rows);
-        break;
-    case 3:
-        resample<3>(destination, source, columns, rows);
-        break;
-    default:
-        resample<4>(destination, source, columns, rows);
-        break;
+    case 1: resample<1>(destination, source, columns, rows); break;
+    case 3: resample<3>(destination, source, columns, rows); break;
+    default: resample<4>(destination, source, columns, rows); break;
     }
 }

@@ -12,8 +12,8 @@ constexpr uint32_t flare_ray_limit = 1024;
 constexpr int32_t flare_map_limit = 2048;
 
 struct flare_def_s {
-    uint32_t color = 0;  // main colour; 0 = no glow, no rays, no streaks
-    float size = 1.0f;   // overall scale; 0 = a black picture
+    uint32_t color = 0;       // main colour; 0 = no glow, no rays, no streaks
+    float size = 1.0f;        // overall scale; 0 = a black picture
     uint32_t glow_color = 0;  // hue of the glow's rim; 0 = the main colour's
     float glow_size = 2.0f;   // glow radius in half-diagonals
     float glow_power = 16.0f;

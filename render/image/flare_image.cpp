@@ -54,8 +54,8 @@ struct frame_s {
     explicit frame_s(const image_c& image)
         : width(image.width), height(image.height), half_width(image.width / 2), half_height(image.height / 2),
           reference_radius(static_cast<float>(std::min(half_width, half_height) - 1)),
-          half_diagonal(std::sqrt(static_cast<float>(static_cast<int64_t>(width) * width / 4 +
-                                                     static_cast<int64_t>(height) * height / 4)))
+          half_diagonal(std::sqrt(
+              static_cast<float>(static_cast<int64_t>(width) * width / 4 + static_cast<int64_t>(height) * height / 4)))
     {
     }
 
@@ -265,7 +265,7 @@ void draw_flare_32(image_c& image, const flare_def_s& d)
         draw_streaks(image, frame, d, streaks);
 }
 
-} // namespace
+}  // namespace
 
 void draw_flare(image_c& image, const flare_def_s& definition)
 {

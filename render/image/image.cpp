@@ -15,10 +15,7 @@ static_assert(std::endian::native == std::endian::little, "pixel words are store
 
 namespace {
 
-bool can_resample(int32_t depth)
-{
-    return depth == 8 || depth == 24 || depth == -24 || depth == 32 || depth == -32;
-}
+bool can_resample(int32_t depth) { return depth == 8 || depth == 24 || depth == -24 || depth == 32 || depth == -32; }
 
 // Fills `count` bytes at `row` with `pattern`, a 32-bit word that repeats every `unit` bytes:
 // single units up to the first aligned address, whole words in the middle, units at the end.
@@ -41,7 +38,7 @@ void fill_row(unsigned char* row, size_t count, uint32_t pattern, size_t unit)
     }
 }
 
-} // namespace
+}  // namespace
 
 image_c::image_c(int32_t width_, int32_t height_, int32_t depth_, int32_t modulo_, const char* owner)
     : width(width_), height(height_), depth(depth_), modulo(modulo_)
@@ -188,8 +185,7 @@ void image_c::fill(uint32_t value)
         pattern = value;
         unit = 4;
         break;
-    default:
-        fatal(module_image, "Unsupported color depth!");
+    default: fatal(module_image, "Unsupported color depth!");
     }
     const size_t row_bytes = static_cast<size_t>(width) * unit;
     if (modulo == 0) {

@@ -62,9 +62,8 @@ void skip_input_data(j_decompress_ptr cinfo, long count)
     if (count <= 0)
         return;
     jpeg_source_mgr& source = *cinfo->src;
-    const size_t skipped = static_cast<unsigned long>(count) < source.bytes_in_buffer
-                               ? static_cast<size_t>(count)
-                               : source.bytes_in_buffer;
+    const size_t skipped = static_cast<unsigned long>(count) < source.bytes_in_buffer ? static_cast<size_t>(count)
+                                                                                      : source.bytes_in_buffer;
     source.next_input_byte += skipped;
     source.bytes_in_buffer -= skipped;
 }
@@ -143,7 +142,7 @@ struct free_deleter_s {
     void operator()(void* p) const { std::free(p); }
 };
 
-} // namespace
+}  // namespace
 
 image_c read_jpeg(const char* name, const unsigned char* data, size_t size, int32_t depth)
 {

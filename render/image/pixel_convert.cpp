@@ -13,7 +13,8 @@ template <int Depth> constexpr int bytes_of = (Depth < 0 ? -Depth : Depth) / 8;
 template <int Source> void grey_from_colour(unsigned char* d, const unsigned char* s, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i, s += bytes_of<Source>)
-        d[i] = static_cast<unsigned char>((19661u * s[red_at<Source>] + 38666u * s[1] + 7209u * s[blue_at<Source>]) >> 16);
+        d[i] =
+            static_cast<unsigned char>((19661u * s[red_at<Source>] + 38666u * s[1] + 7209u * s[blue_at<Source>]) >> 16);
 }
 
 void store_565(unsigned char* d, unsigned red, unsigned green, unsigned blue)
@@ -47,7 +48,7 @@ template <int Destination, int Source> void colour_from_colour(unsigned char* d,
     }
 }
 
-} // namespace
+}  // namespace
 
 pixel_converter_t find_pixel_converter(int32_t destination_depth, int32_t source_depth)
 {

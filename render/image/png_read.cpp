@@ -180,7 +180,7 @@ struct free_deleter_s {
     void operator()(void* p) const { std::free(p); }
 };
 
-} // namespace
+}  // namespace
 
 bool is_png(const unsigned char* data, size_t size)
 {

@@ -22,7 +22,7 @@ protected:
     user_settings_file_c settings;
 };
 
-} // namespace
+}  // namespace
 
 TEST(demo_script_name, follows_the_two_switches)
 {

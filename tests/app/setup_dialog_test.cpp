@@ -22,7 +22,7 @@ struct switches_s {
     bool benchmark_mode = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(display_mode, packs_into_twelve_twelve_and_eight_bits)
 {
@@ -44,13 +44,13 @@ TEST(setup_dialog, lists_current_first_then_modes_above_eight_bits_sorted)
 {
     switches_s s;
     const std::vector<display_mode_s> system = {
-        {1024, 768, 32}, {640, 480, 8}, {800, 600, 16}, {640, 480, 32}, {640, 480, 16},
-        {1024, 768, 32},  // the same mode at another refresh rate
-        {800, 600, 4},   {320, 200, 9}, {5120, 2880, 32},
+        {1024, 768, 32}, {640, 480, 8},  {800, 600, 16},
+        {640, 480, 32},  {640, 480, 16}, {1024, 768, 32},  // the same mode at another refresh rate
+        {800, 600, 4},   {320, 200, 9},  {5120, 2880, 32},
     };
     const setup_dialog_c dialog(&s.config, &s.sound_fx, &s.benchmark_mode, system);
-    EXPECT_EQ(texts(dialog), (std::vector<std::string>{"Current", "320x200x9", "640x480x16", "640x480x32",
-                                                        "800x600x16", "1024x768x32", "1024x768x32"}));
+    EXPECT_EQ(texts(dialog), (std::vector<std::string>{"Current", "320x200x9", "640x480x16", "640x480x32", "800x600x16",
+                                                       "1024x768x32", "1024x768x32"}));
     EXPECT_EQ(dialog.entries()[0].data, 0u);
     EXPECT_EQ(dialog.entries()[2].data, pack_display_mode({640, 480, 16}));
 }
@@ -62,10 +62,10 @@ TEST(setup_dialog, selects_the_entry_nearest_the_stored_mode)
         gl_display_config_c config;
         int expected;
     } cases[] = {
-        {{}, 0},                     // nothing stored: "Current"
-        {{800, 600, 16, 24}, 1},     // 280 against 392 for 1024x768x16 and 1416 for "Current"
-        {{1024, 768, 32, 0}, 2},     // 16 bits off is nearer than anything else
-        {{832, 624, 16, 0}, 1},      // a tie: 336 both ways, the first wins
+        {{}, 0},                                   // nothing stored: "Current"
+        {{800, 600, 16, 24}, 1},                   // 280 against 392 for 1024x768x16 and 1416 for "Current"
+        {{1024, 768, 32, 0}, 2},                   // 16 bits off is nearer than anything else
+        {{832, 624, 16, 0}, 1},                    // a tie: 336 both ways, the first wins
         {{-2147483647 - 1, 2147483647, 0, 0}, 0},  // garbage from the settings file does not overflow
     };
     for (auto& c : cases) {

@@ -97,12 +97,13 @@ void expect_near(const vec3_c& a, const vec3_c& b)
 // one standing up, so their normals differ.
 std::string folded(uint32_t first_groups, uint32_t second_groups, const std::string& material_name)
 {
-    return object("Fold", mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}) +
-                               faces({{0, 1, 2, 0}, {1, 0, 3, 0}},
-                                     group(material_name, {0, 1}) + chunk(0x4150, u32(first_groups) + u32(second_groups)))));
+    return object("Fold",
+                  mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}) +
+                       faces({{0, 1, 2, 0}, {1, 0, 3, 0}},
+                             group(material_name, {0, 1}) + chunk(0x4150, u32(first_groups) + u32(second_groups)))));
 }
 
-} // namespace
+}  // namespace
 
 TEST(import_3ds, the_shared_files_give_the_faces_materials_and_box_their_chunks_say)
 {
@@ -178,12 +179,24 @@ TEST(import_3ds, smoothing_groups_share_normals_where_the_material_smooths)
 TEST(import_3ds, corners_reverse_and_texture_coordinates_unwrap_scale_and_offset)
 {
     const std::string uvs = chunk(0x4140, u16(3) + floats({0.05f, 1, 0.95f, 0, 0.9f, 0.5f}));
-    const std::string scaled = material("Scaled", chunk(0xA200, chunk(0xA354, f32(2)) + chunk(0xA356, f32(4)) +
-                                                                    chunk(0xA358, f32(0.25f))));
+    const std::string scaled =
+        material("Scaled", chunk(0xA200, chunk(0xA354, f32(2)) + chunk(0xA356, f32(4)) + chunk(0xA358, f32(0.25f))));
     recording_target_c target;
-    import(file(scaled + object("Wrapped", mesh(points({1, 2, 3, 4, 5, 6, 7, 8, 9}) + faces({{2, 1, 0, 0x08}}) + uvs)) +
+    import(file(scaled +
+                object("Wrapped", mesh(points({1, 2, 3, 4, 5, 6, 7, 8, 9}) +
+                                       faces(
+                                           {{ 2,
+                                              1,
+                                              0,
+                                              0x08 }}) +
+                                       uvs)) +
                 object("Plain", mesh(points({1, 2, 3, 4, 5, 6, 7, 8, 9}) +
-                                     faces({{0, 1, 2, 0}}, group("Scaled", {0})) + uvs))),
+                                     faces({{ 0,
+                                              1,
+                                              2,
+                                              0 }},
+                                           group("Scaled", {0})) +
+                                     uvs))),
            target);
     ASSERT_EQ(target.objects.size(), 2u);
     // File corners (2, 1, 0) are stored (0, 1, 2): u 0.05, 0.95, 0.9 unwrap to 0.05, -0.05, -0.1.
@@ -217,12 +230,13 @@ TEST(import_3ds, lights_and_the_flares_of_coloured_lights_that_are_on)
     texture_counter_c textures;
     const std::string long_name(100, 'L');
     recording_target_c target;
-    import(file(object("White", light(1, 2, 3, chunk(0x0011, std::string("\xff\xff\xff", 3)) + chunk(0x465A, f32(0.5f)))) +
-                object("Black", light(0, 0, 0, chunk(0x0010, floats({0, 0, 0})))) +
-                object("Off", light(0, 0, 0, chunk(0x0010, floats({1, 0.5f, 0})) + chunk(0x4620, ""))) +
-                object(long_name, light(0, 0, 0, chunk(0x0010, floats({0.5f, 2, -1})) +
-                                                     chunk(0x4610, floats({0, 10, 0, 20, 30}))))),
-           target, &textures);
+    import(
+        file(object("White", light(1, 2, 3, chunk(0x0011, std::string("\xff\xff\xff", 3)) + chunk(0x465A, f32(0.5f)))) +
+             object("Black", light(0, 0, 0, chunk(0x0010, floats({0, 0, 0})))) +
+             object("Off", light(0, 0, 0, chunk(0x0010, floats({1, 0.5f, 0})) + chunk(0x4620, ""))) +
+             object(long_name,
+                    light(0, 0, 0, chunk(0x0010, floats({0.5f, 2, -1})) + chunk(0x4610, floats({0, 10, 0, 20, 30}))))),
+        target, &textures);
     ASSERT_EQ(target.lights.size(), 4u);
     const light_c& white = *target.lights[0];
     EXPECT_EQ(white.light_flags & light_types, light_point);
@@ -275,7 +289,11 @@ TEST(import_3ds, material_maps_are_found_beside_the_file)
         import(file(material("Wood", chunk(0xA100, u16(3)) + byte_color(0xA030, 255, 255, 255) + percent(0xA041, 50) +
                                          percent(0xA040, 50) + texture(0xA200, "wood.png") +
                                          texture(0xA210, "wood.png") + texture(0xA220, "sky.png", 40)) +
-                    object("Box", mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + faces({{0, 1, 2, 0}}, group("wood", {0}))))),
+                    object("Box", mesh(points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + faces({{ 0,
+                                                                                      1,
+                                                                                      2,
+                                                                                      0 }},
+                                                                                   group("wood", {0}))))),
                target, &textures, "models\\box.3ds");
         const tri_mesh_c& element = *elements(target.mesh(0)).at(0);
         EXPECT_STREQ(element.name.c_str(), "Wood");
@@ -308,8 +326,9 @@ TEST(import_3ds, a_point_under_every_face_of_an_object_smooths_them_all)
         indices += u16(uint16_t(f));
         masks += u32(1);
     }
-    const std::string fan = object("Fan", mesh(chunk(0x4110, rim_points) +
-                                               chunk(0x4120, face_list + chunk(0x4130, indices) + chunk(0x4150, masks))));
+    const std::string fan =
+        object("Fan", mesh(chunk(0x4110, rim_points) +
+                           chunk(0x4120, face_list + chunk(0x4130, indices) + chunk(0x4150, masks))));
     recording_target_c target;
     import(file(material("Mat", byte_color(0xA020, 255, 255, 255) + chunk(0xA100, u16(3))) + fan), target);
     ASSERT_EQ(target.objects.size(), 1u);

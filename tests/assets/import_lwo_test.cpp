@@ -92,7 +92,7 @@ std::string stone_triangle(const std::string& subchunks)
     return form(stone + three_points + one_triangle + surface("Stone", subchunks));
 }
 
-} // namespace
+}  // namespace
 
 TEST(import_lwo, detection_looks_at_the_header_alone)
 {
@@ -137,8 +137,8 @@ TEST(import_lwo, every_failure_is_its_report)
          "Unexpected end of file!"},
         {"sub-chunk too short for its value", stone_triangle(sub("SPEC", "\x01")), "made.lwo",
          "Unexpected end of file!"},
-        {"surface name without its end", form(stone + three_points + one_triangle + chunk("SURF", "Stone")),
-         "made.lwo", "Unexpected end of file!"},
+        {"surface name without its end", form(stone + three_points + one_triangle + chunk("SURF", "Stone")), "made.lwo",
+         "Unexpected end of file!"},
         {"surface name without its pad", form(chunk("SRFS", name("Ston")) + three_points + chunk("SURF", "Ston\0"s)),
          "made.lwo", "Unexpected end of file!"},
         {"polygon past its chunk", form(stone + three_points + chunk("POLS", u16s({3, 0, 1}))), "made.lwo",
@@ -167,7 +167,8 @@ TEST(import_lwo, every_failure_is_its_report)
         {"line end beyond the points", form(stone + three_points + chunk("POLS", u16s({2, 0, 9, 1}))), "made.lwo",
          "Point does not exist!"},
         {"only a surface list", form(stone), "made.lwo", "List of points not found!"},
-        {"an empty point list", form(stone + chunk("PNTS", "") + one_triangle), "made.lwo", "List of points not found!"},
+        {"an empty point list", form(stone + chunk("PNTS", "") + one_triangle), "made.lwo",
+         "List of points not found!"},
         {"points without polygons", form(stone + three_points), "made.lwo", "List of polygons not found!"},
         {"an empty polygon list", form(stone + three_points + chunk("POLS", "")), "made.lwo",
          "List of polygons not found!"},
@@ -194,8 +195,8 @@ TEST(import_lwo, surface_sub_chunks_set_the_material)
     EXPECT_FLOAT_EQ(e->color.g, 0x66 / 255.0f);
     EXPECT_FLOAT_EQ(e->color.b, 0x99 / 255.0f);
     // Outline means double-sided as well.
-    EXPECT_EQ(e->flags, material_c::outline | material_c::double_sided | material_c::color_highlights |
-                            material_c::additive);
+    EXPECT_EQ(e->flags,
+              material_c::outline | material_c::double_sided | material_c::color_highlights | material_c::additive);
     EXPECT_FLOAT_EQ(e->luminosity, 0.25f);
     EXPECT_FLOAT_EQ(e->diffusion, 0.75f);
     EXPECT_FLOAT_EQ(e->specularity, 0.5f);
@@ -291,10 +292,9 @@ TEST(import_lwo, images_come_from_the_texture_cache)
     const std::string dull = planar + sub("TFLG", u16s({0x4})) + sub("TIMG", name("(none)")) +
                              sub("REFL", u16s({128})) + sub("RFLT", u16s({1})) + sub("RIMG", name("grey.jpg")) +
                              sub("RIMG", name("(none)"));
-    const std::string object =
-        form(chunk("SRFS", name("Glass") + name("Matte") + name("Dull")) + three_points +
-             chunk("POLS", u16s({3, 0, 1, 2, 1, 3, 0, 1, 2, 2, 3, 0, 1, 2, 3})) + surface("Glass", glass) +
-             surface("Matte", matte) + surface("Dull", dull));
+    const std::string object = form(chunk("SRFS", name("Glass") + name("Matte") + name("Dull")) + three_points +
+                                    chunk("POLS", u16s({3, 0, 1, 2, 1, 3, 0, 1, 2, 2, 3, 0, 1, 2, 3})) +
+                                    surface("Glass", glass) + surface("Matte", matte) + surface("Dull", dull));
 
     texture_renderer_c cache;
     {
@@ -399,17 +399,18 @@ TEST(import_lwo, smoothing_matches_a_search_of_every_corner)
         for (int x = 0; x < n; ++x) {
             const uint32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
             const int s = 1 + (x + y) % 3;
-            for (const std::array<uint32_t, 3>& t : {std::array<uint32_t, 3>{a, b, c}, std::array<uint32_t, 3>{a, c, d}}) {
+            for (const std::array<uint32_t, 3>& t :
+                 {std::array<uint32_t, 3>{a, b, c}, std::array<uint32_t, 3>{a, c, d}}) {
                 corners.push_back(t);
                 surface_of.push_back(s);
                 polygons += u16s({3, int(t[0]), int(t[1]), int(t[2]), s});
             }
         }
     const float threshold = std::cos(30.0f * 3.14159265f / 180.0f);
-    auto mesh = load(form(chunk("SRFS", name("Smooth") + name("Shiny") + name("Flat")) + chunk("PNTS", points) +
-                          chunk("POLS", polygons) + surface("Smooth", sub("FLAG", u16s({0x4})) +
-                                                                          sub("SMAN", floats({30.0f * 3.14159265f / 180.0f}))) +
-                          surface("Shiny", sub("VRFL", floats({0.5f})))));
+    auto mesh = load(form(
+        chunk("SRFS", name("Smooth") + name("Shiny") + name("Flat")) + chunk("PNTS", points) + chunk("POLS", polygons) +
+        surface("Smooth", sub("FLAG", u16s({0x4})) + sub("SMAN", floats({30.0f * 3.14159265f / 180.0f}))) +
+        surface("Shiny", sub("VRFL", floats({0.5f})))));
 
     const vec3_c* p = mesh->points.get();
     std::vector<vec3_c> face(corners.size());

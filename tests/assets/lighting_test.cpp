@@ -42,7 +42,7 @@ void expect_colour(const color_c& seen, const color_c& expected)
     EXPECT_FLOAT_EQ(seen.b, expected.b);
 }
 
-} // namespace
+}  // namespace
 
 TEST(lighting, a_point_under_each_kind_of_light)
 {
@@ -59,16 +59,34 @@ TEST(lighting, a_point_under_each_kind_of_light)
     };
     const color_c base{0.8f, 0.4f, 0.2f};
     const case_s cases[] = {
-        {"distant light straight on: colour × diffusion", light_distant, {0, 0, -5}, false, 0, 0, up,
+        {"distant light straight on: colour × diffusion",
+         light_distant,
+         {0, 0, -5},
+         false,
+         0,
+         0,
+         up,
          {0.4f, 0.2f, 0.1f}},
         {"point light straight on", light_point, {0, 0, -5}, false, 0, 0, up, {0.4f, 0.2f, 0.1f}},
-        {"point light at 60°: cosine one half", light_point, {0, std::sqrt(3.0f), -1}, false, 0, 0, up,
+        {"point light at 60°: cosine one half",
+         light_point,
+         {0, std::sqrt(3.0f), -1},
+         false,
+         0,
+         0,
+         up,
          {0.2f, 0.1f, 0.05f}},
         {"falloff at half the range halves the light", light_point, {0, 0, -5}, true, 10, 0, up, {0.2f, 0.1f, 0.05f}},
         {"falloff at the range: nothing", light_point, {0, 0, -5}, true, 5, 0, up, {0, 0, 0}},
         {"lit from behind: nothing", light_point, {0, 0, -5}, false, 0, 0, {0, 0, 1}, {0, 0, 0}},
-        {"double sided: lit from behind as from the front", light_point, {0, 0, -5}, false, 0,
-         material_c::double_sided, {0, 0, 1}, {0.4f, 0.2f, 0.1f}},
+        {"double sided: lit from behind as from the front",
+         light_point,
+         {0, 0, -5},
+         false,
+         0,
+         material_c::double_sided,
+         {0, 0, 1},
+         {0.4f, 0.2f, 0.1f}},
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);

@@ -71,4 +71,4 @@ inline std::string form(const std::string& chunks)
     return "FORM" + u32(static_cast<uint32_t>(chunks.size() + 4)) + "LWOB" + chunks;
 }
 
-} // namespace lwob
+}  // namespace lwob

@@ -28,7 +28,7 @@ struct polygon_s {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(project_point, each_type_and_axis)
 {

@@ -60,12 +60,12 @@ inline void cube_points(mesh_c& mesh)
 
 inline std::vector<uint32_t> cube_corners()
 {
-    return {0, 2, 1, 1, 2, 3,  // z = 0 faces −z
-            4, 5, 6, 5, 7, 6,  // z = 1
-            0, 1, 4, 1, 5, 4,  // y = 0
-            2, 6, 3, 3, 6, 7,  // y = 1
-            0, 4, 2, 2, 4, 6,  // x = 0
-            1, 3, 5, 3, 7, 5}; // x = 1
+    return {0, 2, 1, 1, 2, 3,   // z = 0 faces −z
+            4, 5, 6, 5, 7, 6,   // z = 1
+            0, 1, 4, 1, 5, 4,   // y = 0
+            2, 6, 3, 3, 6, 7,   // y = 1
+            0, 4, 2, 2, 4, 6,   // x = 0
+            1, 3, 5, 3, 7, 5};  // x = 1
 }
 
 // Corner normals as a smoothing importer makes them: the normalised sum of the face normals around the

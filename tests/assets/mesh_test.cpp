@@ -1,9 +1,9 @@
 // Meshes without a renderer: compaction, face orientation, the point index, building, morphs and dumps.
-#include "tests/assets/mesh_builder.h"
-#include "tests/assets/recording_renderer.h"
 #include "scene/camera.h"
 #include "scene/clip_test.h"
 #include "scene/scene.h"
+#include "tests/assets/mesh_builder.h"
+#include "tests/assets/recording_renderer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ std::vector<uint32_t> reference_first(const std::vector<vertex_c>& v)
     return first;
 }
 
-} // namespace
+}  // namespace
 
 TEST(compaction, a_cube_keeps_a_vertex_per_corner_and_face_until_its_edges_are_smoothed)
 {
@@ -350,7 +350,8 @@ TEST(mesh, the_dump_names_the_mesh_its_counts_and_each_material)
     EXPECT_EQ(out.str(), "MESH \"Ship\" (" + std::to_string(mesh.memory_size() / 1024) +
                              " kb)\nPosition: 0, 0, 0\nDirection: 0\xb0, 0\xb0, 0\xb0\n"
                              "Points: 8\nFaces: 13\nMaterials: 2\n"
-                             "\nTRI-MESH MATERIAL \"Hull\" (" + std::to_string(element->memory_size() / 1024) +
+                             "\nTRI-MESH MATERIAL \"Hull\" (" +
+                             std::to_string(element->memory_size() / 1024) +
                              " kb)\nSmoothing\nColor Highlights\nColor: 0xff7f00\nDiffusion: 0.75\nSpecularity: 0.5\n"
                              "Glossiness: 16\nVertices: 8\nTriangles: 12\n"
                              "\nWIRE MESH MATERIAL \"Rig\" (0 kb)\nDouble Sided\nOutline\nColor: 0x000000\n"
@@ -388,8 +389,8 @@ TEST(mesh, preparing_submits_only_what_the_camera_sees)
 
         mesh_c mesh("Square");
         set_points(mesh, {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}});
-        const std::vector<corner_s> corners = c.facing_away ? std::vector<corner_s>{{0}, {2}, {1}}
-                                                            : std::vector<corner_s>{{0}, {1}, {2}};
+        const std::vector<corner_s> corners =
+            c.facing_away ? std::vector<corner_s>{{0}, {2}, {1}} : std::vector<corner_s>{{0}, {1}, {2}};
         mesh.add_element(add_triangles(mesh, "Surface", material_c{}, corners));
         mesh.finish_load();
         mesh.position = c.position;

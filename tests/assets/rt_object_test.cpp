@@ -28,7 +28,7 @@ protected:
     recording_renderer_c renderer;
 };
 
-} // namespace
+}  // namespace
 
 TEST(rt_object, rays_hit_each_primitive_at_the_distances_worked_by_hand)
 {

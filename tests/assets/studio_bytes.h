@@ -10,7 +10,10 @@ namespace studio_bytes {
 
 inline std::string u16(uint16_t v) { return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; }
 
-inline std::string u32(uint32_t v) { return u16(static_cast<uint16_t>(v & 0xffff)) + u16(static_cast<uint16_t>(v >> 16)); }
+inline std::string u32(uint32_t v)
+{
+    return u16(static_cast<uint16_t>(v & 0xffff)) + u16(static_cast<uint16_t>(v >> 16));
+}
 
 inline std::string f32(float v)
 {
@@ -35,7 +38,10 @@ inline std::string chunk(uint16_t id, const std::string& payload)
     return u16(id) + u32(static_cast<uint32_t>(payload.size() + 6)) + payload;
 }
 
-inline std::string percent(uint16_t id, int16_t value) { return chunk(id, chunk(0x0030, u16(static_cast<uint16_t>(value)))); }
+inline std::string percent(uint16_t id, int16_t value)
+{
+    return chunk(id, chunk(0x0030, u16(static_cast<uint16_t>(value))));
+}
 
 inline std::string byte_color(uint16_t id, uint8_t r, uint8_t g, uint8_t b)
 {
@@ -53,7 +59,8 @@ inline std::string material(const std::string& name, const std::string& rest = "
     return chunk(0xAFFF, chunk(0xA000, text(name)) + rest);
 }
 
-inline std::string texture(uint16_t id, const std::string& image, int16_t percentage = 100, const std::string& rest = "")
+inline std::string texture(uint16_t id, const std::string& image, int16_t percentage = 100,
+                           const std::string& rest = "")
 {
     return chunk(id, chunk(0x0030, u16(static_cast<uint16_t>(percentage))) + chunk(0xA300, text(image)) + rest);
 }
@@ -88,6 +95,9 @@ inline std::string object(const std::string& name, const std::string& sub) { ret
 
 inline std::string mesh(const std::string& sub) { return chunk(0x4100, sub); }
 
-inline std::string light(float x, float y, float z, const std::string& sub) { return chunk(0x4600, floats({x, y, z}) + sub); }
+inline std::string light(float x, float y, float z, const std::string& sub)
+{
+    return chunk(0x4600, floats({x, y, z}) + sub);
+}
 
-} // namespace studio_bytes
+}  // namespace studio_bytes

@@ -14,7 +14,7 @@
 // What a file holds, counted by a walker of its own: faces and points of every triangle object,
 // the file's points for the bounding box, and the names of the material blocks.
 struct chunk_count_s {
-    std::map<std::string, std::pair<int, int>> objects;  // name: points, faces
+    std::map<std::string, std::pair<int, int>> objects;        // name: points, faces
     std::map<std::string, std::map<std::string, int>> groups;  // object: material group name, faces listed
     std::vector<std::string> materials;
     float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
@@ -28,7 +28,8 @@ inline uint32_t le(const std::string& s, size_t at, int bytes)
     return v;
 }
 
-inline void count_chunks(const std::string& s, size_t begin, size_t end, chunk_count_s& count, const std::string& object)
+inline void count_chunks(const std::string& s, size_t begin, size_t end, chunk_count_s& count,
+                         const std::string& object)
 {
     while (begin + 6 <= end) {
         const uint32_t id = le(s, begin, 2), length = le(s, begin + 2, 4);
@@ -73,4 +74,3 @@ inline void count_chunks(const std::string& s, size_t begin, size_t end, chunk_c
         begin = next;
     }
 }
-

@@ -24,7 +24,7 @@ studio_file_s read(const std::string& bytes, const char* name = "test.3ds")
 
 const std::string triangle = points({0, 0, 0, 1, 0, 0, 0, 1, 0});
 
-} // namespace
+}  // namespace
 
 TEST(studio_reader, the_shared_files_hold_what_a_separate_count_of_their_chunks_finds)
 {
@@ -78,9 +78,9 @@ TEST(studio_reader, the_shared_files_hold_what_a_separate_count_of_their_chunks_
 
 TEST(studio_reader, points_turn_z_up_into_y_up_and_faces_reverse_their_winding)
 {
-    const studio_file_s got = read(file(object("Tri", mesh(points({1, 2, 3, 4, 5, 6, 7, 8, 9}) +
-                                                             faces({{0, 1, 2, 0x18}}) +
-                                                             chunk(0x4140, u16(2) + floats({0.25f, 0.5f, 1, 0}))))));
+    const studio_file_s got =
+        read(file(object("Tri", mesh(points({1, 2, 3, 4, 5, 6, 7, 8, 9}) + faces({{0, 1, 2, 0x18}}) +
+                                     chunk(0x4140, u16(2) + floats({0.25f, 0.5f, 1, 0}))))));
     ASSERT_EQ(got.meshes.size(), 1u);
     const studio_mesh_s& m = got.meshes[0];
     EXPECT_EQ(m.name, "Tri");
@@ -162,13 +162,13 @@ TEST(studio_reader, material_blocks_set_what_their_chunks_say)
 
 TEST(studio_reader, material_groups_smoothing_and_the_first_object_that_yields)
 {
-    const std::string body = mesh(triangle + faces({{0, 1, 2, 0}, {2, 1, 0, 0}},
-                                                   group("red", {1}) + chunk(0x4150, u32(1) + u32(6))));
+    const std::string body =
+        mesh(triangle + faces({{0, 1, 2, 0}, {2, 1, 0, 0}}, group("red", {1}) + chunk(0x4150, u32(1) + u32(6))));
     const studio_file_s got = read(file(material("Red") + object("Both", body) +
-                                         // A light and then a mesh: only the light.
-                                         object("Lamp", light(1, 2, 3, "") + body) +
-                                         // A mesh without faces yields nothing, so the light after it counts.
-                                         object("Empty", mesh(triangle) + light(0, 0, 0, ""))));
+                                        // A light and then a mesh: only the light.
+                                        object("Lamp", light(1, 2, 3, "") + body) +
+                                        // A mesh without faces yields nothing, so the light after it counts.
+                                        object("Empty", mesh(triangle) + light(0, 0, 0, ""))));
     ASSERT_EQ(got.meshes.size(), 1u);
     const studio_mesh_s& m = got.meshes[0];
     EXPECT_EQ(m.faces[0].material, 1) << "Default, appended after Red";
@@ -184,9 +184,10 @@ TEST(studio_reader, material_groups_smoothing_and_the_first_object_that_yields)
 TEST(studio_reader, lights_read_colour_spot_switches_and_multiplier)
 {
     const studio_file_s got = read(file(
-        object("Spot", light(0, 0, 0, chunk(0x0011, std::string("\xff\x80\x00", 3)) +
-                                          chunk(0x4610, floats({0, 10, 10, 20, 30}) + chunk(0x4656, f32(45))) +
-                                          chunk(0x465A, f32(0.5f)) + chunk(0x465B, f32(2)))) +
+        object("Spot", light(0, 0, 0,
+                             chunk(0x0011, std::string("\xff\x80\x00", 3)) +
+                                 chunk(0x4610, floats({0, 10, 10, 20, 30}) + chunk(0x4656, f32(45))) +
+                                 chunk(0x465A, f32(0.5f)) + chunk(0x465B, f32(2)))) +
         object("Off", light(0, 0, 0, chunk(0x0010, floats({1, 1, 1})) + chunk(0x4620, "") + chunk(0x465B, f32(2))))));
     ASSERT_EQ(got.lights.size(), 2u);
     const studio_light_s& spot = got.lights[0];
@@ -231,8 +232,7 @@ TEST(studio_reader, bad_files_end_in_their_reports)
         {file(object("Cut", light(0, 0, 0, chunk(0x4610, floats({1, 2, 3, 4}))))), "bad.3ds",
          "Unexpected end of file!"},
         {file(chunk(0x4000, "no end")), "bad.3ds", "Unexpected end of file!"},
-        {file(material("M", chunk(0xA020, chunk(0x0011, "\x01\x02")))),
-         "bad.3ds", "Unexpected end of file!"},
+        {file(material("M", chunk(0xA020, chunk(0x0011, "\x01\x02")))), "bad.3ds", "Unexpected end of file!"},
         {file(object("T", mesh(triangle + faces({{0, 1, 2, 0}}, group("Nowhere", {0}))))), "Nowhere",
          "Material does not exist!"},
         {file(material("M") + object("T", mesh(triangle + faces({{0, 1, 2, 0}}, group("m", {1}))))), "bad.3ds",
@@ -246,8 +246,9 @@ TEST(studio_reader, bad_files_end_in_their_reports)
 
     // Chunks the reader does not know are stepped over; only the first main chunk is read.
     const std::string unknown = chunk(0x1234, "whatever") + chunk(0xB000, chunk(0xB002, "keyframes"));
-    const studio_file_s got = read(chunk(0x0001, "x") + chunk(0x4D4D, unknown + chunk(0x3D3D, unknown + object("T", tri))) +
-                                    chunk(0x4D4D, chunk(0x0002, u32(9))));
+    const studio_file_s got =
+        read(chunk(0x0001, "x") + chunk(0x4D4D, unknown + chunk(0x3D3D, unknown + object("T", tri))) +
+             chunk(0x4D4D, chunk(0x0002, u32(9))));
     EXPECT_EQ(got.meshes.size(), 1u);
 
     const auto detects = [](const std::string& bytes) {

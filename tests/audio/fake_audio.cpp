@@ -16,8 +16,8 @@ public:
 private:
     bool note(const char* what, float a, float b = 0, float c = 0)
     {
-        state->log.push_back(std::to_string(id) + " " + what + " " + std::to_string(a) + " " + std::to_string(b) +
-                             " " + std::to_string(c));
+        state->log.push_back(std::to_string(id) + " " + what + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+                             std::to_string(c));
         return true;
     }
     std::shared_ptr<fake_state_s> state;
@@ -112,8 +112,8 @@ public:
             return nullptr;
         ++state->duplicated;
         auto& from = static_cast<fake_buffer_c&>(original);
-        return std::make_unique<fake_buffer_c>(state, state->created + state->duplicated, from.description,
-                                               from.format, from.memory);
+        return std::make_unique<fake_buffer_c>(state, state->created + state->duplicated, from.description, from.format,
+                                               from.memory);
     }
     std::unique_ptr<sound_event_i> create_event() override
     {
@@ -127,7 +127,7 @@ private:
     std::shared_ptr<fake_state_s> state;
 };
 
-} // namespace
+}  // namespace
 
 fake_buffer_c::fake_buffer_c(std::shared_ptr<fake_state_s> state_, int id_, const buffer_description_s& description_,
                              const wave_format_s& format_, std::shared_ptr<std::vector<unsigned char>> memory_)

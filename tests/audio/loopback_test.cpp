@@ -38,7 +38,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(loopback_test, a_centred_sound_reaches_both_speakers_as_it_is)
 {

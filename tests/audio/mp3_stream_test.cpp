@@ -26,10 +26,7 @@ double snr_db(const std::vector<int16_t>& reference, const std::vector<int16_t>&
 
 class mp3_stream_test : public loopback_fixture {
 protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT_SHARED_TEST_DATA();
-    }
+    void SetUp() override { SKIP_WITHOUT_SHARED_TEST_DATA(); }
     std::string use(const char* name)
     {
         const std::string file = read_whole_file(shared_test_data(std::string("mp3/") + name));
@@ -38,7 +35,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(mp3_stream_test, the_decoder_agrees_with_the_second_opinion)
 {
@@ -61,9 +58,9 @@ TEST_F(mp3_stream_test, plays_every_decoded_sample_once_in_order_at_any_frame_ra
         const char* file;
         uint32_t fps;
     };
-    for (const case_s& c : {case_s{"l3-he_44khz.mp3", 60}, case_s{"l3-he_44khz.mp3", 4},
-                            case_s{"M2L3_bitrate_22_all.mp3", 30}, case_s{"M2L3_bitrate_22_all.mp3", 3},
-                            case_s{"l3-sin1k0db.mp3", 7}}) {
+    for (const case_s& c :
+         {case_s{"l3-he_44khz.mp3", 60}, case_s{"l3-he_44khz.mp3", 4}, case_s{"M2L3_bitrate_22_all.mp3", 30},
+          case_s{"M2L3_bitrate_22_all.mp3", 3}, case_s{"l3-sin1k0db.mp3", 7}}) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.fps) + " frames per second");
         const decoded_s decoded = decode(use(c.file));
         ASSERT_GT(decoded.samples.size(), 0u);

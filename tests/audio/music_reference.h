@@ -34,4 +34,3 @@ inline decoded_s decode(const std::string& file)
     std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * 2);
     return out;
 }
-

@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<demo_c> demo;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(sound_object_test, the_sound_object_opens_the_device_as_the_script_says)
 {

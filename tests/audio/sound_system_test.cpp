@@ -31,7 +31,7 @@ protected:
 
 constexpr uint8_t all_controls = source_control_frequency | source_control_volume | source_control_pan;
 
-} // namespace
+}  // namespace
 
 TEST_F(sound_system_test, opens_the_device_with_the_asked_format_and_controls)
 {
@@ -190,10 +190,10 @@ TEST_F(sound_system_test, settings_in_the_device_units)
         EXPECT_TRUE(source->set_volume(db));
     for (float db : {-200.0f, 200.0f, 0.5f, -0.07f})
         EXPECT_TRUE(source->set_pan(db));
-    EXPECT_EQ(take_log(), (std::vector<std::string>{"1 frequency 100", "1 frequency 100000", "1 frequency 0",
-                                                    "1 frequency 22050", "1 frequency 100", "1 volume -1250",
-                                                    "1 volume 0", "1 volume -10000", "1 pan -10000", "1 pan 10000",
-                                                    "1 pan 50", "1 pan -7"}));
+    EXPECT_EQ(take_log(),
+              (std::vector<std::string>{"1 frequency 100", "1 frequency 100000", "1 frequency 0", "1 frequency 22050",
+                                        "1 frequency 100", "1 volume -1250", "1 volume 0", "1 volume -10000",
+                                        "1 pan -10000", "1 pan 10000", "1 pan 50", "1 pan -7"}));
 }
 
 TEST_F(sound_system_test, play_stop_and_rewind)
@@ -211,8 +211,8 @@ TEST_F(sound_system_test, play_stop_and_rewind)
     EXPECT_FALSE(once->is_playing());
     EXPECT_TRUE(loop->play());
     EXPECT_TRUE(loop->stop_and_rewind());
-    EXPECT_EQ(take_log(), (std::vector<std::string>{"1 position 0", "1 play 0", "1 position 0", "1 stop 0",
-                                                    "2 play 1", "2 stop 0", "2 position 0"}));
+    EXPECT_EQ(take_log(), (std::vector<std::string>{"1 position 0", "1 play 0", "1 position 0", "1 stop 0", "2 play 1",
+                                                    "2 stop 0", "2 position 0"}));
 }
 
 TEST_F(sound_system_test, short_data_is_padded_with_silence)

@@ -50,7 +50,7 @@ protected:
     dsound_system_c system{nullptr, 2, 44100, 16, 0};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(stream_test, ring_of_the_default_size_filled_from_the_start)
 {
@@ -185,8 +185,7 @@ TEST_F(stream_test, construction_failures_are_fatal_and_give_everything_back)
     for (const auto& ring_shape : {std::pair{0.5f, 0}, {0.5f, -3}, {0.0f, 32}, {-1.0f, 32}, {1e30f, 32}}) {
         SCOPED_TRACE(ring_shape.second);
         EXPECT_FATAL(system.create_mp3_stream("music.mp3", ring_shape.first, ring_shape.second, 0), "AUDIO_DS",
-                     "music.mp3",
-                     "Could not create sound buffer!");
+                     "music.mp3", "Could not create sound buffer!");
     }
     fake_state_s& device = *platform.state;
     device.refuse_notify = true;

@@ -26,8 +26,8 @@ std::vector<wave_case_s> wave_cases()
         {"a LIST chunk between, odd chunks padded", riff(fmt16 + chunk("LIST", "abc") + chunk("data", "xyz")), nullptr,
          "xyz"},
         {"data before fmt", riff(chunk("data", "ab") + fmt16), nullptr, "ab"},
-        {"an empty data chunk gives way to a later one", riff(chunk("data", "") + fmt16 + chunk("data", "cd")),
-         nullptr, "cd"},
+        {"an empty data chunk gives way to a later one", riff(chunk("data", "") + fmt16 + chunk("data", "cd")), nullptr,
+         "cd"},
         {"fmt then an empty data chunk", riff(fmt16 + chunk("data", "") + chunk("data", "ef")), nullptr, ""},
         {"a second data chunk is skipped", riff(chunk("data", "gh") + chunk("data", "ij") + fmt16), nullptr, "gh"},
         {"data beyond the RIFF end but in the file", riff(fmt16 + chunk("data", "kl"), -1), nullptr, "kl"},
@@ -53,7 +53,7 @@ protected:
     working_dir_c inside{scratch.path()};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(wave_file_test, riff_layouts)
 {

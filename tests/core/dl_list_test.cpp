@@ -34,7 +34,7 @@ std::vector<std::string> names_backward(const dl_list_c<item_c>& list)
 
 using names_t = std::vector<std::string>;
 
-} // namespace
+}  // namespace
 
 TEST(dl_list, unlinks_any_node_and_keeps_both_directions_whole)
 {
@@ -103,9 +103,15 @@ TEST(string_c, owns_a_copy_and_compares_ascii_letters_only)
         const char* b;
         bool equal;
     } cases[] = {
-        {"AddObject", "addOBJECT", true}, {"", "", true},         {"a", "ab", false},
-        {"ab", "a", false},              {"[", "{", false},       {"@", "`", false},
-        {"\xC3\x89", "\xC3\xA9", false}, {nullptr, "", false},   {"", nullptr, false},
+        {"AddObject", "addOBJECT", true},
+        {"", "", true},
+        {"a", "ab", false},
+        {"ab", "a", false},
+        {"[", "{", false},
+        {"@", "`", false},
+        {"\xC3\x89", "\xC3\xA9", false},
+        {nullptr, "", false},
+        {"", nullptr, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(equal_nocase(c.a, c.b), c.equal) << (c.a ? c.a : "(none)") << " / " << (c.b ? c.b : "(none)");

@@ -49,7 +49,7 @@ std::string read_stream(std::FILE* stream)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(report_line, formats_each_combination_of_module_and_object)
 {
@@ -59,12 +59,9 @@ TEST(report_line, formats_each_combination_of_module_and_object)
         const char* object;
         const char* expected;
     } cases[] = {
-        {true, "M", "O", "*** M Error [O]: T\n"},
-        {true, "M", nullptr, "*** M Error: T\n"},
-        {true, "", "O", "*** Error [O]: T\n"},
-        {true, nullptr, nullptr, "*** Error: T\n"},
-        {false, "M", "", "*** M Warning: T\n"},
-        {false, nullptr, "O", "*** Warning [O]: T\n"},
+        {true, "M", "O", "*** M Error [O]: T\n"}, {true, "M", nullptr, "*** M Error: T\n"},
+        {true, "", "O", "*** Error [O]: T\n"},    {true, nullptr, nullptr, "*** Error: T\n"},
+        {false, "M", "", "*** M Warning: T\n"},   {false, nullptr, "O", "*** Warning [O]: T\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_report_line(c.is_error, c.module, c.object, "T"), c.expected);
@@ -81,7 +78,9 @@ TEST(report_line, control_characters_in_names_print_as_hex)
     std::ostringstream target;
     {
         printable_stream_c out(target);
-        out << "MESH \"" << "\x1b]0;x\a" << "\"\nPoints: " << 8 << '\n';
+        out << "MESH \""
+            << "\x1b]0;x\a"
+            << "\"\nPoints: " << 8 << '\n';
     }
     EXPECT_EQ(target.str(), "MESH \"\\x1b]0;x\\x07\"\nPoints: 8\n");
 

@@ -20,7 +20,6 @@ const char* const key_path = "Software\\Brannix\\Kesto Demo";
 // Every test keeps its settings in a scratch directory of its own.
 class registry_test : public ::testing::Test {
 protected:
-
     fs::path settings_path() const { return scratch.path() / "kesto-demo" / "user.reg"; }
     void write_settings(const std::string& text) const { scratch.write("kesto-demo/user.reg", text); }
 
@@ -28,7 +27,7 @@ protected:
     environment_c config_home{"XDG_CONFIG_HOME", scratch.path().c_str()};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(registry_test, a_missing_key_fails_every_read)
 {
@@ -172,15 +171,16 @@ TEST_F(registry_test, a_garbled_file_loses_only_what_is_garbled)
     EXPECT_TRUE(renderer.read_dword("Width", number));
     EXPECT_EQ(number, 640u);
     EXPECT_FALSE(renderer.read_dword("Height", number));
-    EXPECT_EQ(read_whole_file(settings_path()), "Windows Registry Editor Version 5.00\n"
-                                                "\n"
-                                                "[HKEY_CURRENT_USER\\Software\\Brannix\\Kesto Demo]\n"
-                                                "\"Good\"=dword:00000005\n"
-                                                "\"Text\"=\"fine\"\n"
-                                                "\"New\"=dword:00000001\n"
-                                                "\n"
-                                                "[HKEY_CURRENT_USER\\Software\\Brannix\\Kesto Demo\\Z3N OpenGL Renderer]\n"
-                                                "\"Width\"=dword:00000280\n");
+    EXPECT_EQ(read_whole_file(settings_path()),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannix\\Kesto Demo]\n"
+              "\"Good\"=dword:00000005\n"
+              "\"Text\"=\"fine\"\n"
+              "\"New\"=dword:00000001\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannix\\Kesto Demo\\Z3N OpenGL Renderer]\n"
+              "\"Width\"=dword:00000280\n");
 }
 
 TEST_F(registry_test, the_file_is_private_and_replaced_whole)

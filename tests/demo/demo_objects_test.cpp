@@ -12,7 +12,8 @@ TEST_F(demo_test, commands_reach_children_by_dotted_name_ignoring_letter_case)
 TEST_F(demo_test, find_object_resolves_one_dot)
 {
     start("DEMO\nAddObject Box TEST_BOX\nBox.AddObject Inner TEST_BOX\nBox.Inner.AddObject Deep TEST_OWNER\n"
-          "AddObject " + std::string(40, 'L') + " TEST_PLAIN\n");
+          "AddObject " +
+          std::string(40, 'L') + " TEST_PLAIN\n");
     const demo_object_c* box = demo->find_object("box");
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(box->name.c_str(), "Box");
@@ -44,8 +45,8 @@ TEST_F(demo_test, a_container_runs_every_child_then_its_events)
     EXPECT_EQ(take_log(), (log_t{"frame Box 0.5", "frame C1 0.5", "update Once 0.5", "destroy Once", "frame C2 0.5",
                                  "update Long 0.5", "update Own 0.5"}));
     EXPECT_TRUE(frame_at(1)) << "only the second child still runs";
-    EXPECT_EQ(take_log(), (log_t{"frame Box 1", "frame C1 1", "frame C2 1", "update Long 1", "update Own 1",
-                                 "destroy Own"}));
+    EXPECT_EQ(take_log(),
+              (log_t{"frame Box 1", "frame C1 1", "frame C2 1", "update Long 1", "update Own 1", "destroy Own"}));
     EXPECT_FALSE(frame_at(2));
 }
 
@@ -55,8 +56,8 @@ TEST_F(demo_test, finished_events_are_retired_in_place_and_the_rest_keep_their_o
           "O.AddEvent D RUN\n");
     take_log();
     EXPECT_TRUE(frame_at(0));
-    EXPECT_EQ(take_log(), (log_t{"frame O 0", "update A 0", "update B 0", "destroy B", "update C 0", "update D 0",
-                                 "destroy D"}));
+    EXPECT_EQ(take_log(),
+              (log_t{"frame O 0", "update A 0", "update B 0", "destroy B", "update C 0", "update D 0", "destroy D"}));
     EXPECT_FALSE(frame_at(1));
     EXPECT_EQ(take_log(), (log_t{"frame O 1", "update A 1", "destroy A", "update C 1", "destroy C"}));
 }
@@ -79,8 +80,8 @@ TEST_F(demo_test, removing_a_container_destroys_its_subtree_last_created_first)
           "WaitFor 1\nRemoveObject Box\nBox.Foo\n");
     take_log();
     EXPECT_FATAL(frame_at(1), "DEMO", "Box", "Object not found!");
-    EXPECT_EQ(take_log(), (log_t{"destroy E2", "destroy E1", "destroy EB", "destroy B", "destroy EA", "destroy A",
-                                 "destroy Box"}));
+    EXPECT_EQ(take_log(),
+              (log_t{"destroy E2", "destroy E1", "destroy EB", "destroy B", "destroy EA", "destroy A", "destroy Box"}));
     EXPECT_TRUE(has("Keep"));
 }
 

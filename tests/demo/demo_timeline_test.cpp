@@ -12,7 +12,7 @@ std::string running(const std::string& rest)
     return "DEMO\nAddObject Box TEST_BOX\nBox.AddEvent Keep RUN END=100\n" + rest;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(demo_test, loading_reads_up_to_the_first_wait_above_zero_and_the_clock_starts_after_it)
 {
@@ -117,8 +117,8 @@ TEST_F(demo_test, objects_are_destroyed_last_created_first_with_their_contents)
           "A.A1.AddEvent E1 RUN END=5\nA.AddEvent E2 RUN END=5\nA.AddEvent E3 RUN END=5\nAddObject B TEST_PLAIN\n");
     take_log();
     demo.reset();
-    EXPECT_EQ(take_log(), (log_t{"destroy B", "destroy E3", "destroy E2", "destroy A2", "destroy E1", "destroy A1",
-                                 "destroy A"}));
+    EXPECT_EQ(take_log(),
+              (log_t{"destroy B", "destroy E3", "destroy E2", "destroy A2", "destroy E1", "destroy A1", "destroy A"}));
 }
 
 TEST_F(demo_test, script_failures_are_reported_with_their_exact_texts)
@@ -195,7 +195,7 @@ bool try_limited(unsigned megabytes)
     return megabytes <= heap_limit_mb;
 }
 
-} // namespace
+}  // namespace
 
 TEST(memory_probe, finds_the_largest_block_to_a_megabyte)
 {

@@ -133,7 +133,8 @@ std::vector<command_s> read_plainly(const std::string& text)
                         put(line[p]);
                     p += p < line.size();
                 } else if (line[p] == '{') {
-                    for (++p; space(p); ++p) {}
+                    for (++p; space(p); ++p) {
+                    }
                     while (p < line.size() && line[p] != '}') {
                         if (space(p)) {
                             while (space(p))
@@ -149,8 +150,9 @@ std::vector<command_s> read_plainly(const std::string& text)
                 }
             }
             const size_t equals = token.find('=');
-            command.names.push_back(command.tokens.empty() || equals == std::string::npos ? ""
-                                                                                           : token.substr(0, std::min<size_t>(equals, 31)));
+            command.names.push_back(command.tokens.empty() || equals == std::string::npos
+                                        ? ""
+                                        : token.substr(0, std::min<size_t>(equals, 31)));
             command.tokens.push_back(token);
         }
         if (!command.tokens.empty())
@@ -182,7 +184,7 @@ std::vector<command_s> read_by_script(const std::string& text, const std::vector
     return commands;
 }
 
-} // namespace
+}  // namespace
 
 TEST(script_reader, splits_lines_into_tokens)
 {
@@ -208,13 +210,20 @@ TEST(script_reader, splits_lines_into_tokens)
         {"C {open \"ended", {{"C", "open \"ended"}}},
         {"C \"in {brace} quote\"", {{"C", "in {brace} quote"}}},
         // Lines and runs longer than sixteen bytes, with the marks that end them at each place.
-        {"Renderer.Intro.AddEvent Play PLAY_SOMETHING_LONGER_THAN=16\"x\"{y}", {{"Renderer.Intro.AddEvent", "Play", "PLAY_SOMETHING_LONGER_THAN=16xy"}}},
-        {"LongCommandName\x01With\x7f\x1f" "Controls\x02Inside tail", {{"LongCommandName\x01With\x7f\x1f" "Controls\x02Inside", "tail"}}},
-        {"X a_path/with_a_slash_first FOLLOWS // not a comment; but this is", {{"X", "a_path/with_a_slash_first", "FOLLOWS", "//", "not", "a", "comment"}}},
+        {"Renderer.Intro.AddEvent Play PLAY_SOMETHING_LONGER_THAN=16\"x\"{y}",
+         {{"Renderer.Intro.AddEvent", "Play", "PLAY_SOMETHING_LONGER_THAN=16xy"}}},
+        {"LongCommandName\x01With\x7f\x1f"
+         "Controls\x02Inside tail",
+         {{"LongCommandName\x01With\x7f\x1f"
+           "Controls\x02Inside",
+           "tail"}}},
+        {"X a_path/with_a_slash_first FOLLOWS // not a comment; but this is",
+         {{"X", "a_path/with_a_slash_first", "FOLLOWS", "//", "not", "a", "comment"}}},
         {"Xxxxxxxxxxxxxxxxxxxxxxxxx/;comment", {{"Xxxxxxxxxxxxxxxxxxxxxxxxx/"}}},
         {"Xxxxxxxxxxxxxxxxxxxxxxxxx/", {{"Xxxxxxxxxxxxxxxxxxxxxxxxx/"}}},
         {"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx // note", {{"Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}},
-        {std::string("Xxxxxxxxxxxxxxxxxxxxxxxxxx") + '\0' + "yyyyyyyyyyyyyyyyy\nNext", {{"Xxxxxxxxxxxxxxxxxxxxxxxxxx"}, {"Next"}}},
+        {std::string("Xxxxxxxxxxxxxxxxxxxxxxxxxx") + '\0' + "yyyyyyyyyyyyyyyyy\nNext",
+         {{"Xxxxxxxxxxxxxxxxxxxxxxxxxx"}, {"Next"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_all(c.text), c.expected) << "script: " << c.text;
@@ -251,12 +260,8 @@ TEST(script_reader, named_lookups_ignore_case_and_the_first_spelling_wins)
         const char* text;
         int expected;
     } cases[] = {
-        {"X W=640", 640},
-        {"X width=640", 640},
-        {"X W=1 WIDTH=2", 1},
-        {"X WIDTH=2 W=1", 2},
-        {"X WIDTH=3 WIDTH=4", 3},
-        {"X", 0},
+        {"X W=640", 640},     {"X width=640", 640},     {"X W=1 WIDTH=2", 1},
+        {"X WIDTH=2 W=1", 2}, {"X WIDTH=3 WIDTH=4", 3}, {"X", 0},
     };
     for (const auto& c : cases) {
         memory_script_c s(c.text);
@@ -272,13 +277,24 @@ TEST(script_reader, converts_numbers_leniently)
         int32_t as_int;
         float as_float;
     } cases[] = {
-        {"12abc", 12, 12.0f},       {"-7", -7, -7.0f},          {"0x10", 0, 0.0f},
-        {"1e3", 1, 1000.0f},        {"+5", 5, 5.0f},            {"abc", 0, 0.0f},
-        {" \v 42", 42, 42.0f},      {".5", 0, 0.5f},            {"1e", 1, 1.0f},
-        {"4294967297", 1, 4294967297.0f}, {"-1e400", -1, -INFINITY}, {"1e-400", 1, 0.0f},
-        {"inf", 0, 0.0f},           {"2.5e+2x", 2, 250.0f},
+        {"12abc", 12, 12.0f},
+        {"-7", -7, -7.0f},
+        {"0x10", 0, 0.0f},
+        {"1e3", 1, 1000.0f},
+        {"+5", 5, 5.0f},
+        {"abc", 0, 0.0f},
+        {" \v 42", 42, 42.0f},
+        {".5", 0, 0.5f},
+        {"1e", 1, 1.0f},
+        {"4294967297", 1, 4294967297.0f},
+        {"-1e400", -1, -INFINITY},
+        {"1e-400", 1, 0.0f},
+        {"inf", 0, 0.0f},
+        {"2.5e+2x", 2, 250.0f},
         // Beyond single precision but within double: the infinity of the sign.
-        {"1e39", 1, INFINITY},      {"-3.5e38", -3, -INFINITY}, {"3.4028234e38", 3, 3.4028234e38f},
+        {"1e39", 1, INFINITY},
+        {"-3.5e38", -3, -INFINITY},
+        {"3.4028234e38", 3, 3.4028234e38f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text_to_int(c.text), c.as_int) << c.text;
@@ -401,9 +417,9 @@ TEST(script_reader, remembers_which_names_were_asked_for_and_which_numbers_were_
     s->get_float(1);
     s->find("Z");
     // Token by token: was it asked for by name, and did the number reader pass over some of it?
-    const std::vector<std::pair<bool, bool>> expected = {
-        {false, false}, {false, true}, {true, false}, {false, false}, {true, true}, {true, false},
-        {true, true},   {true, true},  {true, true},  {true, false},  {true, false}};
+    const std::vector<std::pair<bool, bool>> expected = {{false, false}, {false, true}, {true, false}, {false, false},
+                                                         {true, true},   {true, false}, {true, true},  {true, true},
+                                                         {true, true},   {true, false}, {true, false}};
     ASSERT_EQ(s->token_count, expected.size());
     for (unsigned i = 0; i < s->token_count; ++i)
         EXPECT_EQ(std::make_pair(s->was_read(i), s->is_malformed(i)), expected[i]) << s->params[i];
@@ -417,9 +433,34 @@ TEST(script_reader, reads_random_hostile_scripts_as_its_rules_say)
     // Pieces that meet every rule: marks, quotes, braces, joins, NUL and control bytes, and runs
     // long enough to cross sixteen-byte blocks, the token's cut and the line's cut.
     const std::string pieces[] = {
-        "Add", "X=1", "Renderer.Intro.AddEvent", "a/b", "/", "//", ";", "\"", "{", "}", "=", " ", "  ", "\t",
-        "\r", "\n", "\r\n", "\\", "\\ \n", "\\\r\n", std::string(1, '\0'), "\x01", "\x7f", "\xff",
-        std::string(15, 'q'), std::string(17, 'r') + "=", std::string(300, 'a'), std::string(2040, 'f'),
+        "Add",
+        "X=1",
+        "Renderer.Intro.AddEvent",
+        "a/b",
+        "/",
+        "//",
+        ";",
+        "\"",
+        "{",
+        "}",
+        "=",
+        " ",
+        "  ",
+        "\t",
+        "\r",
+        "\n",
+        "\r\n",
+        "\\",
+        "\\ \n",
+        "\\\r\n",
+        std::string(1, '\0'),
+        "\x01",
+        "\x7f",
+        "\xff",
+        std::string(15, 'q'),
+        std::string(17, 'r') + "=",
+        std::string(300, 'a'),
+        std::string(2040, 'f'),
         std::string(1000, ' '),
     };
     std::mt19937 random(34);

@@ -13,7 +13,7 @@ namespace {
 
 using dots_drawing = drawing_test;
 
-} // namespace
+}  // namespace
 
 TEST_F(dots_drawing, each_dot_lands_on_its_pixel_in_its_colour)
 {

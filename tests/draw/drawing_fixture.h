@@ -100,8 +100,8 @@ protected:
         const float depth = camera_distance + z;
         const float scale_y = 1.0f / 3.2f;
         const float scale_x = scale_y * float(width) / float(height);
-        return {(float(2 * x + 1) / width - 1.0f) * depth * scale_x, (1.0f - float(2 * y + 1) / height) * depth * scale_y,
-                z};
+        return {(float(2 * x + 1) / width - 1.0f) * depth * scale_x,
+                (1.0f - float(2 * y + 1) / height) * depth * scale_y, z};
     }
 
     offscreen_window_c window{width, height};

@@ -30,7 +30,7 @@ void expect_near(const rgb_s& seen, const rgb_s& expected)
     EXPECT_NEAR(seen.b, expected.b, 1) << seen;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(mesh_drawing, an_unlit_material_draws_its_colour_whatever_its_luminosity)
 {
@@ -104,10 +104,10 @@ TEST_F(mesh_drawing, a_textured_square_shows_the_texels)
     mesh_c& mesh = square(material);
     mesh.flags &= ~object_lit;
     draw({&mesh});
-    EXPECT_EQ(pixel(28, 20), (rgb_s{255, 0, 0}));    // top left
-    EXPECT_EQ(pixel(36, 20), (rgb_s{0, 255, 0}));    // top right
-    EXPECT_EQ(pixel(28, 28), (rgb_s{0, 0, 255}));    // bottom left
-    EXPECT_EQ(pixel(36, 28), (rgb_s{255, 255, 255})); // bottom right
+    EXPECT_EQ(pixel(28, 20), (rgb_s{255, 0, 0}));      // top left
+    EXPECT_EQ(pixel(36, 20), (rgb_s{0, 255, 0}));      // top right
+    EXPECT_EQ(pixel(28, 28), (rgb_s{0, 0, 255}));      // bottom left
+    EXPECT_EQ(pixel(36, 28), (rgb_s{255, 255, 255}));  // bottom right
 }
 
 TEST_F(mesh_drawing, a_line_lands_on_its_row)
@@ -302,16 +302,17 @@ TEST_F(mesh_drawing, a_3d_studio_spot_lights_the_face_its_target_lies_on)
     // lower one up to face (0, 0.8, −0.6); the spot below the upper one's centre aims at that centre.
     // The file's y and z are the engine's z and y.
     const std::string two_faces = faces({{2, 1, 0, 0}, {2, 3, 1, 0}}, group("Matte", {0, 1}));
-    const std::string room =
-        file(material("Matte", byte_color(0xA020, 255, 255, 255)) +
-             object("Upper", mesh(points({-1.5f, -0.64f, 1.98f, 1.5f, -0.64f, 1.98f, -1.5f, 0.64f, 1.02f, 1.5f,
-                                          0.64f, 1.02f}) +
-                                  two_faces)) +
-             object("Lower", mesh(points({-1.5f, 0.64f, -1.02f, 1.5f, 0.64f, -1.02f, -1.5f, -0.64f, -1.98f, 1.5f,
-                                          -0.64f, -1.98f}) +
-                                  two_faces)) +
-             object("Spot", light(0, -3, 0, chunk(0x0011, std::string("\xff\xff\xff", 3)) +
-                                                chunk(0x4610, floats({0, 0, 1.5f, 20, 30})))));
+    const std::string room = file(
+        material("Matte", byte_color(0xA020, 255, 255, 255)) +
+        object("Upper",
+               mesh(points({-1.5f, -0.64f, 1.98f, 1.5f, -0.64f, 1.98f, -1.5f, 0.64f, 1.02f, 1.5f, 0.64f, 1.02f}) +
+                    two_faces)) +
+        object("Lower",
+               mesh(points({-1.5f, 0.64f, -1.02f, 1.5f, 0.64f, -1.02f, -1.5f, -0.64f, -1.98f, 1.5f, -0.64f, -1.98f}) +
+                    two_faces)) +
+        object("Spot",
+               light(0, -3, 0,
+                     chunk(0x0011, std::string("\xff\xff\xff", 3)) + chunk(0x4610, floats({0, 0, 1.5f, 20, 30})))));
     scratch_dir_c scratch;
     scratch.write("room.3ds", room);
     const source_c source(scratch.path().c_str());

@@ -21,7 +21,7 @@ image_c plain(uint8_t r, uint8_t g, uint8_t b)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(pixel_map_drawing, tiles_cover_their_halves_of_the_screen_at_the_maps_transparency)
 {

@@ -38,7 +38,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(process_drawing, colour_processes_at_chosen_times)
 {
@@ -76,9 +76,14 @@ TEST_F(process_drawing, pixel_map_lays_the_picture_texel_for_texel_and_turns_off
     pixel_map_c map("Map", scene, "quadrants-64x48.png", false, 0.0f);
     EXPECT_FALSE(scene.flags & scene_clear_color_buffer);
     apply(map, 0.0f, {0, 0, 0});
-    for (const auto& [x, y, colour] : {std::tuple{0, 0, rgb_s{255, 0, 0}}, {31, 23, {255, 0, 0}},
-                                       {32, 0, {0, 255, 0}}, {63, 23, {0, 255, 0}}, {0, 24, {0, 0, 255}},
-                                       {31, 47, {0, 0, 255}}, {32, 24, {255, 255, 255}}, {63, 47, {255, 255, 255}}})
+    for (const auto& [x, y, colour] : {std::tuple{0, 0, rgb_s{255, 0, 0}},
+                                       {31, 23, {255, 0, 0}},
+                                       {32, 0, {0, 255, 0}},
+                                       {63, 23, {0, 255, 0}},
+                                       {0, 24, {0, 0, 255}},
+                                       {31, 47, {0, 0, 255}},
+                                       {32, 24, {255, 255, 255}},
+                                       {63, 47, {255, 255, 255}}})
         expect_pixel(x, y, colour);
     std::ostringstream dump;
     map.dump_info(dump);
@@ -118,8 +123,8 @@ TEST_F(process_drawing, grid_shows_a_plane_facing_the_camera_through_its_planar_
     grid_c grid("Grid", *renderer, scene, "wall.rto", 8, 6, 0.0f);
     EXPECT_FALSE(scene.flags & scene_clear_color_buffer);
     apply(grid, 0.0f, {0, 0, 0});
-    for (const auto& [x, y, colour] : {std::tuple{8, 6, rgb_s{255, 0, 0}}, {56, 6, {0, 255, 0}},
-                                       {8, 42, {0, 0, 255}}, {56, 42, {255, 255, 255}}})
+    for (const auto& [x, y, colour] :
+         {std::tuple{8, 6, rgb_s{255, 0, 0}}, {56, 6, {0, 255, 0}}, {8, 42, {0, 0, 255}}, {56, 42, {255, 255, 255}}})
         expect_pixel(x, y, colour);
     // The middle ray meets the plane straight ahead.
     const grid_c::point_c& middle = grid.points[3 * 9 + 4];

@@ -70,7 +70,7 @@ void still_explosion(emitter_c& emitter, uint32_t flags, float radius)
     emitter.half_gravity = 0.0f;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(sprite_drawing, a_sprite_shows_its_picture_upright_facing_the_camera_and_dissolves)
 {
@@ -127,8 +127,8 @@ TEST_F(sprite_drawing, a_flare_that_hides_behind_objects_is_hidden_by_a_nearer_o
     };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
-        flare.flags = (flare.flags & ~(flare_fade_behind_objects | flare_glow_behind_objects | sprite_depth_test)) |
-                      c.flags;
+        flare.flags =
+            (flare.flags & ~(flare_fade_behind_objects | flare_glow_behind_objects | sprite_depth_test)) | c.flags;
         flare.position = on_pixel(c.x, 24, 5.0f);
         draw({&wall, &flare}, {0, 0, 0});
         const rgb_s centre = pixel(c.x, 24);
@@ -174,9 +174,8 @@ TEST_F(emitter_drawing, sprite_particles_appear_on_their_disc_and_dissolve_with_
     draw({&sparks}, {0, 0, 0}, 0.5f);
     lit = lit_pixels();
     ASSERT_FALSE(lit.empty());
-    const auto dimmest = std::min_element(lit.begin(), lit.end(), [](const lit_s& a, const lit_s& b) {
-        return a.level < b.level;
-    });
+    const auto dimmest =
+        std::min_element(lit.begin(), lit.end(), [](const lit_s& a, const lit_s& b) { return a.level < b.level; });
     EXPECT_NEAR(dimmest->level, 128, 1);
 
     // After their one second nothing is left.

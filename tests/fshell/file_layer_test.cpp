@@ -20,7 +20,7 @@ protected:
     scratch_dir_c scratch;
 };
 
-} // namespace
+}  // namespace
 
 TEST(current_dir, set_dir_keeps_one_trailing_separator)
 {

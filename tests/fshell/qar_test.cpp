@@ -99,7 +99,7 @@ protected:
     working_dir_c here{scratch.path()};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(qar_test, members_read_back_as_stored)
 {
@@ -148,8 +148,20 @@ TEST_F(qar_test, header_checks_come_in_order)
         {"wrong magic", "QAR3" + good.substr(4), "QAR", "Not a QAR file!"},
         {"wrong magic, truncated too", "QARX" + good.substr(4, 20), "QAR", "Not a QAR file!"},
         {"archive size beyond the file", good.substr(0, good.size() - 1), "QAR", "Unexpected end of file!"},
-        {"no directory", [&] { std::string s = good; put32(s, 8, 0); return s; }(), "QAR", "Empty archive!"},
-        {"no entries", [&] { std::string s = good; put32(s, 12, 0); return s; }(), "QAR", "Empty archive!"},
+        {"no directory",
+         [&] {
+             std::string s = good;
+             put32(s, 8, 0);
+             return s;
+         }(),
+         "QAR", "Empty archive!"},
+        {"no entries",
+         [&] {
+             std::string s = good;
+             put32(s, 12, 0);
+             return s;
+         }(),
+         "QAR", "Empty archive!"},
     };
     illaccess_c* const before = current_access();
     for (const auto& c : cases) {
@@ -230,7 +242,8 @@ TEST_F(qar_test, damaged_compressed_members_are_invalid)
              put32(s, 16 + 4, uint32_t(text.size() - 1));
              return s;
          }()},
-        {"packed size zero, size not", [&] {
+        {"packed size zero, size not",
+         [&] {
              std::string s = good;
              put32(s, 16 + 8, 0);
              put32(s, 16 + 4, 1);
@@ -268,10 +281,10 @@ TEST_F(qar_test, damaged_directories_are_refused_before_any_read)
         {"name without a terminator", changed([&](std::string& s) { s[second + 16 + 6] = 'x'; })},
         {"more entries than the directory holds", changed([](std::string& s) { put32(s, 12, 3); })},
         {"directory past the end of the file", changed([](std::string& s) { put32(s, 8, 0xfffffff0); })},
-        {"member past the end of the file", changed([&](std::string& s) { put32(s, second + 12, uint32_t(s.size() - 1)); })},
+        {"member past the end of the file",
+         changed([&](std::string& s) { put32(s, second + 12, uint32_t(s.size() - 1)); })},
         {"member offset wrapping around", changed([&](std::string& s) { put32(s, second + 12, 0xffffffff); })},
-        {"size no stream can inflate to",
-         changed([&](std::string& s) { put32(s, second + 4, 0x7fffffff); })},
+        {"size no stream can inflate to", changed([&](std::string& s) { put32(s, second + 4, 0x7fffffff); })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,7 +26,7 @@ protected:
     scratch_dir_c scratch;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(source_test, a_directory_serves_the_files_below_it)
 {

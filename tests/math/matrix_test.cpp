@@ -11,7 +11,7 @@ namespace {
 
 const float quarter = degrees_to_radians(90.0);
 
-} // namespace
+}  // namespace
 
 TEST(matrix, rotations_turn_the_axes_as_row_vectors)
 {

@@ -15,7 +15,7 @@ std::vector<uint32_t> draws(random_c& generator, int count)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(random, draws_are_the_low_bits_of_the_product_of_two_sequences)
 {

@@ -102,7 +102,7 @@ protected:
     std::unique_ptr<child_process_c> keys;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(main_window, covers_the_screen_and_escape_ends_it_after_the_frame)
 {
@@ -126,7 +126,7 @@ TEST_F(main_window, covers_the_screen_and_escape_ends_it_after_the_frame)
     EXPECT_EQ(client.destroys, 1);
     EXPECT_GE(client.frames, 3);
     EXPECT_EQ(client.frames, client.frames_at_destroy);  // no frame after the window went
-    EXPECT_FALSE(client.timed_out);  // Escape ended it
+    EXPECT_FALSE(client.timed_out);                      // Escape ended it
     EXPECT_TRUE(client.cursor_hidden_in_frames);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     EXPECT_EQ(set_fatal_window(nullptr), nullptr);

@@ -132,7 +132,7 @@ protected:
 const char* const app_key = "Software\\Brannix\\Kesto Demo";
 const char* const renderer_key = "Software\\Brannix\\Kesto Demo\\Z3N OpenGL Renderer";
 
-} // namespace
+}  // namespace
 
 TEST_F(player, with_nothing_stored_runs_the_sound_script_and_saves_the_choices)
 {

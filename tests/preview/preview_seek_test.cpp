@@ -26,9 +26,12 @@ public:
 };
 
 // The step the preview's catch-up takes, frame k at k / 60 s to the millisecond.
-uint32_t step_ms(int64_t frame) { return static_cast<uint32_t>(std::llround(static_cast<double>(frame) * 1000.0 / 60.0)); }
+uint32_t step_ms(int64_t frame)
+{
+    return static_cast<uint32_t>(std::llround(static_cast<double>(frame) * 1000.0 / 60.0));
+}
 
-} // namespace
+}  // namespace
 
 TEST(preview_seek, frames_after_a_seek_equal_a_fixed_step_runs_frames_at_the_same_times)
 {
@@ -44,8 +47,9 @@ TEST(preview_seek, frames_after_a_seek_equal_a_fixed_step_runs_frames_at_the_sam
     scratch.write("moving.lws", moving_cube_lws());
     scratch.write("sparks.emt", "EMITTER\nVolcano\nParticleObject cube.lwo\nParticles 150\nVelocity MIN=1 MAX=3\n"
                                 "Angle MAX=60\nRadius 0.5\nLifeTime MIN=0.3 MAX=0.9\n");
-    scratch.write("sky.scn", "SCENE\nIncludeScene moving.lws\nLoadObject Sparks sparks.emt\n"
-                             "AddPreProcess Stars STARBALL S=300 RMIN=20 R=40 COLMIN={0.2 0.2 0.5} COL={1 1 1} DOT=0.05\n");
+    scratch.write("sky.scn",
+                  "SCENE\nIncludeScene moving.lws\nLoadObject Sparks sparks.emt\n"
+                  "AddPreProcess Stars STARBALL S=300 RMIN=20 R=40 COLMIN={0.2 0.2 0.5} COL={1 1 1} DOT=0.05\n");
     scratch.write("show.dem", "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Sky SCENE sky.scn\n"
                               "Renderer.AddObject Fps FPS_COUNTER\nRenderer.Sky.AddEvent Play PLAY\n"
                               "Renderer.AddEvent Flash FLASH TIME=1 DELAY=0.8 COLOR={0.3 0.2 1}\nWaitFor 10\n");

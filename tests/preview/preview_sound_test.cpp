@@ -27,7 +27,7 @@ public:
     uint16_t channels = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(preview_sound, after_a_seek_the_music_goes_on_from_the_demo_time)
 {

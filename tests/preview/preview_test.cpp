@@ -114,8 +114,8 @@ protected:
     // The pixel in the middle of the window, as ImageMagick names it ("#FF0000" style).
     std::string middle_pixel()
     {
-        const std::string text = output_of({"import", "-window", window(), "-gravity", "center", "-crop", "1x1+0+0",
-                                            "-depth", "8", "txt:-"});
+        const std::string text = output_of(
+            {"import", "-window", window(), "-gravity", "center", "-crop", "1x1+0+0", "-depth", "8", "txt:-"});
         const size_t hash = text.find('#', text.find('\n'));
         return hash == std::string::npos ? text : text.substr(hash, 7);
     }
@@ -142,7 +142,7 @@ protected:
     std::unique_ptr<child_process_c> tool;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(preview, the_time_moves_while_playing_and_stands_while_paused_and_q_ends)
 {

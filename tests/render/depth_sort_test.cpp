@@ -42,7 +42,7 @@ sorted_s sort_keys(const std::vector<float>& keys)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 TEST(depth_sort, orders_by_bucket_and_keeps_insertion_order_within_one)
 {
@@ -52,7 +52,7 @@ TEST(depth_sort, orders_by_bucket_and_keeps_insertion_order_within_one)
         const char* descending;
     } cases[] = {
         {{5.0f}, "a", "a"},
-        {{3.0f, 3.0f, 3.0f}, "abc", "cba"},          // equal keys: insertion order, reversed
+        {{3.0f, 3.0f, 3.0f}, "abc", "cba"},  // equal keys: insertion order, reversed
         {{4.0f, 1.0f, 3.0f, 2.0f}, "bdca", "acdb"},
         {{0.0f, 1000.0f, 0.4f, 0.2f}, "acdb", "bdca"},  // 0, 0.4 and 0.2 share the first bucket
         {{-2.0f, 7.0f, -2.0f, 7.0f}, "acbd", "dbca"},

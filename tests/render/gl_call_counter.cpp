@@ -18,27 +18,21 @@ int gl_call_total()
     return total;
 }
 
-void reset_gl_calls()
-{
-    gl_calls().clear();
-}
+void reset_gl_calls() { gl_calls().clear(); }
 
 namespace {
 
 // The GL library's own entry point of that name.
-template <typename F> F real(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
+template <typename F> F real(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
 
-} // namespace
+}  // namespace
 
-#define KESTO_COUNTED_GL(name, params, args)                                      \
-    extern "C" void name params                                                   \
-    {                                                                             \
-        ++gl_calls()[#name];                                                      \
-        static const auto forward = real<void(*) params>(#name);                  \
-        forward args;                                                             \
+#define KESTO_COUNTED_GL(name, params, args)                                                                           \
+    extern "C" void name params                                                                                        \
+    {                                                                                                                  \
+        ++gl_calls()[#name];                                                                                           \
+        static const auto forward = real<void(*) params>(#name);                                                       \
+        forward args;                                                                                                  \
     }
 
 KESTO_COUNTED_GL(glEnable, (GLenum cap), (cap))
@@ -55,8 +49,7 @@ KESTO_COUNTED_GL(glHint, (GLenum target, GLenum mode), (target, mode))
 KESTO_COUNTED_GL(glMatrixMode, (GLenum mode), (mode))
 KESTO_COUNTED_GL(glLoadIdentity, (), ())
 KESTO_COUNTED_GL(glLoadMatrixf, (const GLfloat* m), (m))
-KESTO_COUNTED_GL(glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f),
-                 (l, r, b, t, n, f))
+KESTO_COUNTED_GL(glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f), (l, r, b, t, n, f))
 KESTO_COUNTED_GL(glFrustum, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f),
                  (l, r, b, t, n, f))
 KESTO_COUNTED_GL(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))

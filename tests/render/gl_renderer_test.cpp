@@ -61,7 +61,7 @@ private:
 
 using gl_renderer = offscreen_renderer_test;
 
-} // namespace
+}  // namespace
 
 TEST_F(gl_renderer, a_flash_at_its_peak_is_exactly_its_colour)
 {
@@ -279,8 +279,8 @@ TEST_F(gl_renderer, visible_objects_draw_sorted_with_the_frame_depth_range)
     camera.scale_x = 0.5f;
     camera.scale_y = 0.375f;
     renderer->begin_scene(&scene, &camera);
-    for (object_c* object : {static_cast<object_c*>(&far_one), static_cast<object_c*>(&near_one),
-                             static_cast<object_c*>(&glass)})
+    for (object_c* object :
+         {static_cast<object_c*>(&far_one), static_cast<object_c*>(&near_one), static_cast<object_c*>(&glass)})
         renderer->add_visible(object);
     renderer->flags |= render_config_c::show_bounds;
     renderer->draw_visible();

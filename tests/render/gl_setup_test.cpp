@@ -47,10 +47,7 @@ public:
         described.draw_to_window = described.draw_to_window && !deny_window_drawing;
         return true;
     }
-    gl_context_t create_context() override
-    {
-        return refuse_contexts ? nullptr : offscreen_window_c::create_context();
-    }
+    gl_context_t create_context() override { return refuse_contexts ? nullptr : offscreen_window_c::create_context(); }
     void* get_proc_address(const char* name) override
     {
         if (std::strncmp(name, "glPointParameter", 16) == 0)
@@ -84,10 +81,7 @@ std::string capabilities(const gl_setup_c& setup)
     return text.str();
 }
 
-std::string gl_string(GLenum name)
-{
-    return reinterpret_cast<const char*>(glGetString(name));
-}
+std::string gl_string(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
 GLint gl_integer(GLenum name)
 {
@@ -101,7 +95,7 @@ protected:
     test_window_c window{640, 360};
 };
 
-} // namespace
+}  // namespace
 
 TEST(gl_version, needs_one_point_one_or_newer)
 {
@@ -109,8 +103,17 @@ TEST(gl_version, needs_one_point_one_or_newer)
         const char* text;
         bool accepted;
     } cases[] = {
-        {"1.0", false}, {"1.1", true}, {"1.2", true}, {"2.0", true}, {"4.5 (Compatibility Profile) Mesa 22.3.6", true},
-        {"1.1.5 Vendor", true}, {"10.0", true}, {"0.9", false}, {"1", false}, {"", false}, {"x1.1", false},
+        {"1.0", false},
+        {"1.1", true},
+        {"1.2", true},
+        {"2.0", true},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", true},
+        {"1.1.5 Vendor", true},
+        {"10.0", true},
+        {"0.9", false},
+        {"1", false},
+        {"", false},
+        {"x1.1", false},
         {nullptr, false},
     };
     for (const auto& c : cases)
@@ -123,10 +126,11 @@ TEST_F(offscreen_gl, windowed_renderer_reports_what_the_context_can_do)
     const std::string extensions = gl_string(GL_EXTENSIONS);
     const GLint size = gl_integer(GL_MAX_TEXTURE_SIZE);
     const bool multitexture = extensions.find("GL_ARB_multitexture") != std::string::npos;
-    std::string expected = "OpenGL Vendor: " + gl_string(GL_VENDOR) + "\nOpenGL Renderer: " + gl_string(GL_RENDERER) +
-                           "\nOpenGL Version: " + gl_string(GL_VERSION) + "\nMaximum Texture Size: " +
-                           std::to_string(size) + "x" + std::to_string(size) + "\nMaximum Texture Units: " +
-                           std::to_string(multitexture ? gl_integer(GL_MAX_TEXTURE_UNITS_ARB) : 1) + "\n";
+    std::string expected =
+        "OpenGL Vendor: " + gl_string(GL_VENDOR) + "\nOpenGL Renderer: " + gl_string(GL_RENDERER) +
+        "\nOpenGL Version: " + gl_string(GL_VERSION) + "\nMaximum Texture Size: " + std::to_string(size) + "x" +
+        std::to_string(size) +
+        "\nMaximum Texture Units: " + std::to_string(multitexture ? gl_integer(GL_MAX_TEXTURE_UNITS_ARB) : 1) + "\n";
     const struct {
         const char* extension;
         const char* line;

@@ -23,10 +23,7 @@ inline std::ostream& operator<<(std::ostream& out, const rgb_s& c)
 }
 
 // The 8-bit value GL stores for a colour channel.
-inline int channel(float value)
-{
-    return static_cast<int>(value * 255.0f + 0.5f);
-}
+inline int channel(float value) { return static_cast<int>(value * 255.0f + 0.5f); }
 
 // GL tests draw offscreen through SDL's offscreen driver (EGL on Mesa): no display needed. The one
 // video stays up until the process ends: stopping it would unload the GL driver, whose own

@@ -90,7 +90,7 @@ protected:
     std::unique_ptr<demo_c> demo;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(renderer_object, a_size_from_the_script_changes_the_display_mode)
 {
@@ -134,8 +134,8 @@ TEST_F(renderer_object, the_script_sets_the_render_configuration)
         {"SPECMAP=128 MIP=0 FILT=0 SPECMAPS=0 PACKING=smallest_size", 128,
          render_config_c::smoothing | (3u << 16) | render_config_c::use_extensions},
         {"SPECULAR_MAP_SIZE=0 MIPMAPPING=5 TEXTURE_PACKING=Default", 0, render_config_c{}.flags & ~(3u << 16)},
-        {"FILTERING=0 PACKING=OPTIMAL", 64, (render_config_c{}.flags & ~render_config_c::filtering & ~(3u << 16)) |
-                                                (2u << 16)},
+        {"FILTERING=0 PACKING=OPTIMAL", 64,
+         (render_config_c{}.flags & ~render_config_c::filtering & ~(3u << 16)) | (2u << 16)},
     };
     for (const auto& c : cases) {
         start(std::string("AddObject R GL_RENDERER W=64 H=48 ") + c.values + "\n");
@@ -153,7 +153,8 @@ TEST_F(renderer_object, children_and_events_of_unknown_types_are_fatal)
                  "Unknown object type!");
     EXPECT_FATAL(start("AddObject R GL_RENDERER W=64 H=48\nR.AddEvent X SPARKLE TIME=1\n"), "DEMO", "SPARKLE",
                  "Unknown event type!");
-    const fatal_report_s missing = catch_fatal([&] { start("AddObject R GL_RENDERER W=64 H=48\nR.AddEvent X FADE\n"); });
+    const fatal_report_s missing =
+        catch_fatal([&] { start("AddObject R GL_RENDERER W=64 H=48\nR.AddEvent X FADE\n"); });
     EXPECT_EQ(missing.object, "TIME");
     EXPECT_EQ(missing.message, "Parameter not found!");
 }
@@ -239,8 +240,8 @@ TEST_F(renderer_object, the_counter_draws_nothing_in_its_first_frame_and_its_tex
     EXPECT_NE(bound, 0);
     EXPECT_NE(gl.cache.bound_texture, nullptr);
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D) != 0, gl.cache.has_state(gl_state_cache_c::texturing_on));
-    EXPECT_EQ(glIsEnabled(GL_BLEND) != 0,
-              gl.cache.has_state(gl_state_cache_c::blend_alpha) || gl.cache.has_state(gl_state_cache_c::blend_additive));
+    EXPECT_EQ(glIsEnabled(GL_BLEND) != 0, gl.cache.has_state(gl_state_cache_c::blend_alpha) ||
+                                              gl.cache.has_state(gl_state_cache_c::blend_additive));
     GLint env = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
     EXPECT_EQ(env == GL_MODULATE, gl.cache.has_state(gl_state_cache_c::texture_modulates));

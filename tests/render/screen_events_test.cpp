@@ -60,7 +60,7 @@ void expect_steps(demo_object_c::demo_event_c& event, recording_renderer_c& rend
 
 const float none = NAN;
 
-} // namespace
+}  // namespace
 
 TEST(screen_events, a_flash_peaks_at_its_time_and_fades_to_both_sides)
 {
@@ -70,8 +70,13 @@ TEST(screen_events, a_flash_peaks_at_its_time_and_fades_to_both_sides)
     // FLASH TIME=2 DELAY=5 added at demo time 10: visible from 14 to 16, brightest at 15.
     flash_event_c flash("F", 10.0f, &renderer, 5.0f, 6.0f, {1.0f, 1.0f, 1.0f}, 0.0f, 1.0f);
     expect_steps(flash, renderer,
-                 {{13.9f, true, none}, {14.0f, true, 0.0f}, {14.5f, true, 0.5f}, {15.0f, true, 1.0f},
-                  {15.5f, true, 0.5f}, {16.0f, true, 0.0f}, {16.2f, false, 0.0f}});
+                 {{13.9f, true, none},
+                  {14.0f, true, 0.0f},
+                  {14.5f, true, 0.5f},
+                  {15.0f, true, 1.0f},
+                  {15.5f, true, 0.5f},
+                  {16.0f, true, 0.0f},
+                  {16.2f, false, 0.0f}});
     EXPECT_EQ(renderer.viewports.back(), (std::vector<int32_t>{0, 0, 640, 480}));
 }
 

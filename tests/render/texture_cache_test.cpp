@@ -2,9 +2,9 @@
 #include "fshell/qar_writer.h"
 #include "fshell/source.h"
 #include "math/random.h"
-#include "render/image/flare_image.h"
 #include "render/gl_renderer_object.h"
 #include "render/gl_texture.h"
+#include "render/image/flare_image.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
 #include "render/texture_cache.h"
@@ -100,10 +100,7 @@ render_config_c config_with(uint32_t packing, bool mipmapping = true, bool filte
     return config;
 }
 
-GLuint gl_name(const texture_c* texture)
-{
-    return static_cast<const gl_renderer_c::gl_texture_c*>(texture)->gl_name;
-}
+GLuint gl_name(const texture_c* texture) { return static_cast<const gl_renderer_c::gl_texture_c*>(texture)->gl_name; }
 
 std::string cache_text(const renderer_c& renderer)
 {
@@ -144,7 +141,7 @@ protected:
     working_dir_c here{have_shared_test_data() ? shared_test_data("") : std::filesystem::current_path()};
 };
 
-} // namespace
+}  // namespace
 
 TEST(texture_storage, packing_chooses_bits_and_internal_format)
 {
@@ -155,8 +152,8 @@ TEST(texture_storage, packing_chooses_bits_and_internal_format)
         int32_t bits;
         GLint internal_format;
     } cases[] = {
-        {0, false, false, 0, GL_RGB},   {0, true, true, 0, GL_RGBA},     {1, false, false, 24, GL_RGB8},
-        {1, false, true, 32, GL_RGBA8}, {2, true, false, 24, GL_RGB8},   {2, false, false, 16, GL_RGB5},
+        {0, false, false, 0, GL_RGB},   {0, true, true, 0, GL_RGBA},    {1, false, false, 24, GL_RGB8},
+        {1, false, true, 32, GL_RGBA8}, {2, true, false, 24, GL_RGB8},  {2, false, false, 16, GL_RGB5},
         {2, true, true, 32, GL_RGBA8},  {2, false, true, 16, GL_RGBA4}, {3, true, false, 16, GL_RGB5},
         {3, true, true, 16, GL_RGBA4},
     };

@@ -49,7 +49,7 @@ struct curve_s {
 
 const std::vector<key_s> peak = {{0, 0}, {10, 10}, {20, 0}};
 
-} // namespace
+}  // namespace
 
 TEST(envelope, spline_values_at_and_between_keys)
 {
@@ -104,11 +104,9 @@ TEST(envelope, past_the_last_key_it_holds_resets_or_repeats)
         float expected;
     };
     const case_s cases[] = {
-        {envelope_hold, 25, 4},
-        {envelope_reset, 25, 0},
+        {envelope_hold, 25, 4},    {envelope_reset, 25, 0},
         {envelope_repeat, 30, 10},  // 30 mod 20 = 10: the middle key
-        {envelope_repeat, 40, 0},
-        {envelope_repeat | envelope_reset, 30, 10},
+        {envelope_repeat, 40, 0},  {envelope_repeat | envelope_reset, 30, 10},
         {envelope_reset, 20, 4},  // on the last key is not past it
     };
     for (const case_s& c : cases) {
@@ -164,7 +162,7 @@ private:
     std::vector<float>& log;
 };
 
-} // namespace
+}  // namespace
 
 TEST(animation, the_clock_turns_seconds_into_frames)
 {

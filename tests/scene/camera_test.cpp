@@ -16,12 +16,9 @@ vec3_c degrees(float heading, float pitch, float bank)
     return {degrees_to_radians(heading), degrees_to_radians(pitch), degrees_to_radians(bank)};
 }
 
-void set_rotation(track_c& track, const vec3_c& radians)
-{
-    track.rotation = {radians.x, radians.y, radians.z};
-}
+void set_rotation(track_c& track, const vec3_c& radians) { track.rotation = {radians.x, radians.y, radians.z}; }
 
-} // namespace
+}  // namespace
 
 TEST(camera, the_view_maps_what_the_camera_looks_at_onto_its_z_axis)
 {
@@ -40,10 +37,20 @@ TEST(camera, the_view_maps_what_the_camera_looks_at_onto_its_z_axis)
         {"positive pitch looks down", {}, {0, 30, 0}, false, {}, {0, -5, 8.66025404f}, {0, 0, 10}},
         {"bank 90° turns world +x downwards", {}, {0, 0, 90}, false, {}, {1, 0, 10}, {0, -1, 10}},
         {"a target at (10, 0, 0) turns the heading", {}, {}, true, {10, 0, 0}, {10, 0, 0}, {0, 0, 10}},
-        {"a target straight ahead overrides the camera's heading", {}, {45, 20, 0}, true, {0, 0, 5}, {0, 0, 10},
+        {"a target straight ahead overrides the camera's heading",
+         {},
+         {45, 20, 0},
+         true,
+         {0, 0, 5},
+         {0, 0, 10},
          {0, 0, 10}},
         {"a target above tilts the view up", {}, {}, true, {0, 10, 0}, {0, 10, 0}, {0, 0, 10}},
-        {"the target is aimed at from the camera's position", {0, 0, -10}, {}, true, {10, 0, -10}, {10, 0, -10},
+        {"the target is aimed at from the camera's position",
+         {0, 0, -10},
+         {},
+         true,
+         {10, 0, -10},
+         {10, 0, -10},
          {0, 0, 10}},
     };
     for (const case_s& c : cases) {
@@ -70,8 +77,8 @@ TEST(camera, projection_scales_and_the_clip_pyramid_at_640_by_480)
     EXPECT_FLOAT_EQ(camera.scale_y, 0.3125f);
     EXPECT_FLOAT_EQ(camera.scale_x, 0.41666666f);
     // A point on the right and top edges of the picture lands on the pyramid |x| = z, |y| = z.
-    EXPECT_TRUE(vec_near(transform_point({10 * camera.scale_x, -10 * camera.scale_y, 10}, camera.clip_matrix),
-                         {10, -10, 10}));
+    EXPECT_TRUE(
+        vec_near(transform_point({10 * camera.scale_x, -10 * camera.scale_y, 10}, camera.clip_matrix), {10, -10, 10}));
     // The vertical half-opening is atan(1 / zoom).
     camera.zoom = 1.0f;
     camera.set_projection(renderer);

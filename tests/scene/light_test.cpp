@@ -104,8 +104,10 @@ TEST(light, object_space_and_highlight)
     };
     const case_s cases[] = {
         {&sun, matrix34_c::identity(), {}, {0, 0, 2}},
-        {&sun, matrix34_c::rotation_x(0.4f), {}, transform_direction({0, 0, 1}, matrix34_c::rotation_x(0.4f)) +
-                                                     vec3_c{0, 0, 1}},
+        {&sun,
+         matrix34_c::rotation_x(0.4f),
+         {},
+         transform_direction({0, 0, 1}, matrix34_c::rotation_x(0.4f)) + vec3_c{0, 0, 1}},
         {&lamp, matrix34_c::translation({1, 0, 0}), {3, 4, 12}, {4, 4, 1}},
     };
     for (const case_s& c : cases) {
@@ -126,18 +128,28 @@ TEST(light, dumps_of_each_kind)
         const char* expected;
     };
     const case_s cases[] = {
-        {light_distant, {1, 0.5f, 0}, "LIGHT \"Key\" (Distant)\nColor: 0xff7f00\nIntensity: 0.75\n"
-                                      "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
-        {light_point, {0, 0.1f, 1}, "LIGHT \"Key\" (Point)\nColor: 0x0019ff\nIntensity: 0.75\n"
-                                    "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
-        {light_spot, {0.2f, 0.2f, 0.2f}, "LIGHT \"Key\" (Spot)\nColor: 0x333333\nIntensity: 0.75\n"
-                                         "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"
-                                         "Cone Angle: 30\xB0\n"},
+        {light_distant,
+         {1, 0.5f, 0},
+         "LIGHT \"Key\" (Distant)\nColor: 0xff7f00\nIntensity: 0.75\n"
+         "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
+        {light_point,
+         {0, 0.1f, 1},
+         "LIGHT \"Key\" (Point)\nColor: 0x0019ff\nIntensity: 0.75\n"
+         "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
+        {light_spot,
+         {0.2f, 0.2f, 0.2f},
+         "LIGHT \"Key\" (Spot)\nColor: 0x333333\nIntensity: 0.75\n"
+         "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"
+         "Cone Angle: 30\xB0\n"},
         // No type (or more than one): no type word, and no cone even with the spot bit.
-        {0, {2, -1, 1.1f}, "LIGHT \"Key\" Color: 0xfe0118\nIntensity: 0.75\n"
-                           "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
-        {light_spot | light_point, {0, 0, 0}, "LIGHT \"Key\" Color: 0x000000\nIntensity: 0.75\n"
-                                              "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
+        {0,
+         {2, -1, 1.1f},
+         "LIGHT \"Key\" Color: 0xfe0118\nIntensity: 0.75\n"
+         "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
+        {light_spot | light_point,
+         {0, 0, 0},
+         "LIGHT \"Key\" Color: 0x000000\nIntensity: 0.75\n"
+         "Position: 1, 2.5, -3\nDirection: 90\xB0, 45\xB0, 0\xB0\n"},
     };
     for (const case_s& c : cases) {
         light_c light("Key");

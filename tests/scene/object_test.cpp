@@ -162,8 +162,8 @@ TEST(bounding_volume, boxes_and_rectangles_lay_out_their_corners_and_depths)
 
     stub_renderer_c renderer(640, 480);
     const bounding_volume_c plain;
-    for (const bounding_volume_c* volume : {static_cast<const bounding_volume_c*>(&box),
-                                           static_cast<const bounding_volume_c*>(&rectangle), &plain})
+    for (const bounding_volume_c* volume :
+         {static_cast<const bounding_volume_c*>(&box), static_cast<const bounding_volume_c*>(&rectangle), &plain})
         volume->draw_outline(renderer, {1, 0, 0}, matrix34_c::identity());
     ASSERT_EQ(renderer.outlines.size(), 2u);
     EXPECT_EQ(renderer.outlines[0].kind, "box");
@@ -181,7 +181,7 @@ public:
     boxed_object_c() : object_c("Boxed") {}
 };
 
-} // namespace
+}  // namespace
 
 TEST(bounding_volume, an_object_answers_its_volume_depths)
 {

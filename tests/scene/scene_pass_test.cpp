@@ -32,7 +32,7 @@ public:
     bool has_alpha() const override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(scene_pass, runs_in_its_fixed_order_and_clears_only_what_the_flags_ask)
 {
@@ -100,8 +100,8 @@ TEST(scene_pass, every_clock_runs_each_frame_and_one_that_ended_ends_the_pass)
 TEST(scene_pass, a_scene_inside_a_scene_is_culled_as_one_box_and_hands_its_result_to_its_objects)
 {
     struct case_s {
-        float x;          // where the inner scene stands
-        const char* seen; // how its object is prepared, or none when the box is culled
+        float x;           // where the inner scene stands
+        const char* seen;  // how its object is prepared, or none when the box is culled
     } cases[] = {
         {0.0f, "prepare Thing 127"},  // wholly inside: its objects test no plane
         {4.0f, "prepare Thing 123"},  // across the right plane: that bit stays clear

@@ -91,7 +91,8 @@ inline animation_c* add_clock(scene_c& scene, int32_t last, bool repeat, std::ve
 inline std::unique_ptr<mesh_c> red_cube(const char* name = "Cube")
 {
     auto mesh = std::make_unique<mesh_c>(name);
-    set_points(*mesh, {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}});
+    set_points(*mesh,
+               {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}});
     material_c red;
     red.color = {1, 0, 0};
     red.luminosity = 1.0f;

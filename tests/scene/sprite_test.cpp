@@ -103,7 +103,7 @@ std::string dump(const object_c& object)
     return out.str();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(sprites, a_scaled_sprite_covers_its_size_facing_the_camera_however_the_camera_turns)
 {
@@ -438,9 +438,7 @@ TEST_F(sprite_files, the_same_picture_name_in_two_folders_is_two_textures)
         const ifsfile_c file("s.spr");
         loaded.push_back(read_sprite_file("Star", file, renderer));
     }
-    const auto width_of = [](const sprite_c& s) {
-        return static_cast<const static_map_c&>(*s.map).texture->width();
-    };
+    const auto width_of = [](const sprite_c& s) { return static_cast<const static_map_c&>(*s.map).texture->width(); };
     EXPECT_EQ(width_of(*loaded[0]), 64);
     EXPECT_EQ(width_of(*loaded[1]), 2);
     EXPECT_EQ(last_key(), "Image=\"b\\tex.png\" Mip=1 Filt=1 HQ=0");
@@ -471,8 +469,8 @@ TEST_F(sprite_files, a_flare_file_describes_the_picture_and_the_flare)
               "GlowBehindObjects 1\nFadeBehindObjects 1\nFadeBehindObjects 0\nFadeInFog 1\nGlow COL={0 0 1} P=8\n"
               "Ring THICK=0.05\nRotationAngle 45\nDistortionFactor 1.5\nPrimaryRays 4 S=0.8\n"
               "SecondaryRays 6 THICKNESS=0.1 I=0.2\nRandomStreaks -3 SIZE=2\n");
-    EXPECT_EQ(f->flags, uint32_t{object_visible} | sprite_additive | flare_fade_with_distance | flare_glow_behind_objects |
-                            flare_fade_in_fog);
+    EXPECT_EQ(f->flags, uint32_t{object_visible} | sprite_additive | flare_fade_with_distance |
+                            flare_glow_behind_objects | flare_fade_in_fog);
     EXPECT_EQ(f->intensity, 0.3f);
     EXPECT_EQ(f->nominal_distance, 10.0f);
     EXPECT_EQ(f->distortion, 1.5f);

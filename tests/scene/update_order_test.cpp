@@ -78,7 +78,7 @@ void link(scene_items_s& items, const link_s& l)
         dynamic_cast<dependent_object_c&>(from).after = &to;
 }
 
-} // namespace
+}  // namespace
 
 TEST(update_order, every_item_follows_what_it_depends_on)
 {

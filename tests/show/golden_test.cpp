@@ -31,7 +31,7 @@ std::string frame_name(int k)
 
 image_c read_rgb(const std::filesystem::path& file) { return image_c::read(file.string().c_str(), -24); }
 
-} // namespace
+}  // namespace
 
 TEST(show_golden, captured_frames_match_the_references)
 {

@@ -60,7 +60,7 @@ std::vector<int> seconds_in_steps(const std::vector<double>& d)
     return seconds;
 }
 
-} // namespace
+}  // namespace
 
 // The rule itself, on made-up differences: a camera cut twice a beat is caught; a flash, a steady
 // move and a single cut are not.

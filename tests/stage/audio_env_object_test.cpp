@@ -70,7 +70,7 @@ protected:
     fake_audio_platform_c platform;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(audio_env_events, the_play_event_maps_demo_time_onto_the_environment_and_stops_it_at_its_end)
 {
@@ -120,7 +120,8 @@ TEST_F(audio_env_events, without_an_end_the_event_plays_until_it_is_removed)
 // the environment falls silent and its event ends, reading nothing of the scene that went.
 TEST_F(audio_env_events, a_scene_removed_under_a_playing_environment_silences_it)
 {
-    scratch.write("env.aud", "AUDIOENV\nAddListener Ear\nAddSoundSource Buzz hum.wav PARENT=Bee DISTMIN=2 DISTMAX=100\n");
+    scratch.write("env.aud",
+                  "AUDIOENV\nAddListener Ear\nAddSoundSource Buzz hum.wav PARENT=Bee DISTMIN=2 DISTMAX=100\n");
     start("", "Snd.AddObject Env AUDIO_ENV env.aud SCENE=R.S\nSnd.Env.AddEvent Play PLAY\nWaitFor 2\n"
               "R.RemoveObject S\n");
     EXPECT_TRUE(frame_at(1));
@@ -147,8 +148,7 @@ TEST_F(audio_env_events, what_the_sound_object_and_the_environment_object_refuse
         {"Snd.AddObject E AUDIO_ENV env.aud SCENE=Snd.Env", "DEMO", "Snd.Env", "Object not found!"},
         {"Snd.AddObject E AUDIO_ENV env.aud", "SCRIPT", "SCENE", "Parameter not found!"},
         {"Snd.AddObject E AUDIO_ENV missing.aud SCENE=R.S", "FSHELL", "missing.aud", "File does not exist!"},
-        {"Snd.AddObject E AUDIO_ENV env.aud SCENE=R.S\nSnd.E.AddEvent P STOP", "DEMO", "STOP",
-         "Unknown event type!"},
+        {"Snd.AddObject E AUDIO_ENV env.aud SCENE=R.S\nSnd.E.AddEvent P STOP", "DEMO", "STOP", "Unknown event type!"},
         {"Snd.AddObject E AUDIO_ENV env.aud SCENE=R.S\nSnd.E.Pause", "DEMO", "Pause", "Unknown command!"},
     };
     for (const case_s& c : cases) {
@@ -164,7 +164,7 @@ protected:
     installed_loopback_c loopback;
 };
 
-} // namespace
+}  // namespace
 
 // Frame k at k / fps, then 1 / fps seconds of the mix, as a capture renders a demo: the listener on
 // the camera, the sound on the cube, the cube animated from 10 left of the camera to 10 right of it
@@ -172,7 +172,8 @@ protected:
 // keyframes would).
 TEST_F(audio_env_capture, a_sounding_object_crossing_the_camera_moves_the_balance_from_left_to_right)
 {
-    scratch.write("env.aud", "AUDIOENV\nAddListener Ear\nAddSoundSource Buzz hum.wav PARENT=Bee DISTMIN=2 DISTMAX=100\n");
+    scratch.write("env.aud",
+                  "AUDIOENV\nAddListener Ear\nAddSoundSource Buzz hum.wav PARENT=Bee DISTMIN=2 DISTMAX=100\n");
     start("CTRL3D=1", "Snd.AddObject Env AUDIO_ENV env.aud SCENE=R.S\nR.S.AddEvent Play PLAY\n"
                       "Snd.Env.AddEvent Play PLAY\n");
     object_c& bee = *scene().objects.first();

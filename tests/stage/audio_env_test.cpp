@@ -72,7 +72,7 @@ protected:
     std::unique_ptr<audio_env_c> env;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(audio_env_commands, fades_set_the_master_volume_only_inside_their_span)
 {
@@ -114,8 +114,8 @@ TEST_F(audio_env_commands, sounds_start_at_their_delay_and_stop_and_rewind_after
     device().log.clear();
     env->update(4.01f);
     EXPECT_FALSE(bell.playing);
-    EXPECT_EQ(log_of(bell.id, ""), (std::vector<std::string>{std::to_string(bell.id) + " stop 0",
-                                                              std::to_string(bell.id) + " position 0"}));
+    EXPECT_EQ(log_of(bell.id, ""),
+              (std::vector<std::string>{std::to_string(bell.id) + " stop 0", std::to_string(bell.id) + " position 0"}));
     for (const float time : {5.0f, 100.0f, 1000.0f}) {
         env->update(time);
         EXPECT_TRUE(wind.playing) << time;
@@ -301,7 +301,7 @@ protected:
     std::unique_ptr<audio_env_c> env;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(audio_env_mix, a_sound_on_an_object_to_the_right_is_louder_on_the_right_and_follows_it_across)
 {

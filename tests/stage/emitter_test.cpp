@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<object_c> object;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(emitter, reads_its_file_into_clones_of_the_template)
 {
@@ -141,7 +141,8 @@ TEST_F(emitter, a_particle_launched_straight_up_peaks_after_a_second)
 
 TEST_F(emitter, explosion_emits_all_at_once_and_again_on_repeat)
 {
-    emitter_c& e = load("Explosion\nRepeat 1\nParticles 10\nVelocity MIN=1 MAX=2\nAngle MAX=90\nLifeTime MIN=1 MAX=2\n");
+    emitter_c& e =
+        load("Explosion\nRepeat 1\nParticles 10\nVelocity MIN=1 MAX=2\nAngle MAX=90\nLifeTime MIN=1 MAX=2\n");
     frame(e, 0.0f);
     EXPECT_EQ(living(e, 0.0f), 10);
     float longest = 0.0f;

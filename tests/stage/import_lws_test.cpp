@@ -87,7 +87,7 @@ std::vector<std::string> names(const dl_list_c<object_c>& objects)
 
 constexpr float quarter_turn = std::numbers::pi_v<float> / 2.0f;
 
-} // namespace
+}  // namespace
 
 TEST_F(import_lws, detection_takes_only_the_first_word_lwsc)
 {
@@ -139,8 +139,8 @@ TEST_F(import_lws, keyed_motions_and_envelopes_drive_their_floats_from_one_clock
 {
     // A cube moving on x between two linear keys with a turn, a dissolve envelope that repeats, and
     // a one-key envelope that is only its value.
-    scene_c& s = load("LastFrame 60\nLoadObject cube.lwo\nObjectMotion (unnamed)\n9\n2\n" + motion_key("-2 0 0 0 0 0 1 1 1", 0) +
-                      motion_key("2 0 0 180 0 0 2 2 2", 30, 1) +
+    scene_c& s = load("LastFrame 60\nLoadObject cube.lwo\nObjectMotion (unnamed)\n9\n2\n" +
+                      motion_key("-2 0 0 0 0 0 1 1 1", 0) + motion_key("2 0 0 180 0 0 2 2 2", 30, 1) +
                       "EndBehavior 1\nObjDissolve (envelope)\n1\n2\n0.5 0 0 0 0 0\n1 10 1 0 0 0\nEndBehavior 2\n"
                       "Metamorph (envelope)\n1\n1\n0.25 7 0 0 0 0\nShadowOptions 7\n");
     ASSERT_EQ(s.animations.count(), 1);
@@ -177,8 +177,8 @@ TEST_F(import_lws, keyed_motions_and_envelopes_drive_their_floats_from_one_clock
 TEST_F(import_lws, end_behaviors_set_reset_repeat_or_nothing)
 {
     const std::string two_keys = "(envelope)\n1\n2\n0 0 0 0 0 0\n1 10 0 0 0 0\nEndBehavior ";
-    for (const auto& [behavior, flags] : {std::pair{0, uint32_t(envelope_reset)}, {1, 0u}, {2, uint32_t(envelope_repeat)},
-                                          {7, 0u}}) {
+    for (const auto& [behavior, flags] :
+         {std::pair{0, uint32_t(envelope_reset)}, {1, 0u}, {2, uint32_t(envelope_repeat)}, {7, 0u}}) {
         load("AmbIntensity " + two_keys + std::to_string(behavior) + "\n");
         const auto* curve = dynamic_cast<const envelope_c*>(scene->animations.first()->time_functions.first());
         ASSERT_NE(curve, nullptr);
@@ -278,10 +278,10 @@ TEST_F(import_lws, a_lens_flare_sits_on_its_light_with_a_picture_of_its_definiti
     EXPECT_FLOAT_EQ(flare->dissolve, 0.25f);
     EXPECT_FLOAT_EQ(flare->distortion, 1.5f);  // options 583 have 0x40
     EXPECT_FLOAT_EQ(flare->flare_rotation, quarter_turn);
-    EXPECT_EQ(flare->flags & (flare_fade_with_distance | flare_fade_behind_objects | flare_fade_in_fog |
-                              flare_glow_behind_objects),
-              uint32_t(flare_fade_with_distance | flare_fade_behind_objects | flare_fade_in_fog |
-                       flare_glow_behind_objects));
+    EXPECT_EQ(
+        flare->flags &
+            (flare_fade_with_distance | flare_fade_behind_objects | flare_fade_in_fog | flare_glow_behind_objects),
+        uint32_t(flare_fade_with_distance | flare_fade_behind_objects | flare_fade_in_fog | flare_glow_behind_objects));
     ASSERT_EQ(s.animations.count(), 1);
     EXPECT_EQ(dynamic_cast<const envelope_c*>(s.animations.first()->time_functions.first())->output, &flare->intensity);
 
@@ -305,7 +305,8 @@ TEST_F(import_lws, a_lens_flare_sits_on_its_light_with_a_picture_of_its_definiti
 
 TEST_F(import_lws, flare_options_clear_what_they_leave_out_and_the_star_filter_rounds_up)
 {
-    for (const auto& [filter, primary, secondary] : {std::tuple{3, 4u, 0u}, {4, 4u, 4u}, {-3, 0u, 0u}, {99999, 1024u, 0u}}) {
+    for (const auto& [filter, primary, secondary] :
+         {std::tuple{3, 4u, 0u}, {4, 4u, 4u}, {-3, 0u, 0u}, {99999, 1024u, 0u}}) {
         load("AddLight\nLightName L\nLightColor 255 255 255\nLensFlare 1\nLensFlareOptions 0\nFlareStarFilter " +
              std::to_string(filter) + "\nFlareDistortFactor 3\n");
         flare_def_s d;
@@ -363,10 +364,10 @@ TEST_F(import_lws, lights_share_equal_flare_pictures_and_too_many_different_ones
 
 TEST_F(import_lws, flares_need_a_texture_cache_and_take_their_curves_along_when_left_out)
 {
-    scene_c& s = load_without_flare_textures(
-        "LastFrame 60\nAddLight\nLightName Lamp\nLightColor 255 255 255\nLensFlare 1\n"
-        "FlareIntensity (envelope)\n1\n2\n0.5 0 0 0 0 0\n1 10 0 0 0 0\nEndBehavior 1\n"
-        "LgtIntensity (envelope)\n1\n2\n0 0 0 0 0 0\n1 10 0 0 0 0\nEndBehavior 1\n");
+    scene_c& s =
+        load_without_flare_textures("LastFrame 60\nAddLight\nLightName Lamp\nLightColor 255 255 255\nLensFlare 1\n"
+                                    "FlareIntensity (envelope)\n1\n2\n0.5 0 0 0 0 0\n1 10 0 0 0 0\nEndBehavior 1\n"
+                                    "LgtIntensity (envelope)\n1\n2\n0 0 0 0 0 0\n1 10 0 0 0 0\nEndBehavior 1\n");
     EXPECT_EQ(s.objects.count(), 0);
     ASSERT_EQ(s.lights.count(), 1);
     ASSERT_EQ(s.animations.count(), 1);
@@ -375,8 +376,9 @@ TEST_F(import_lws, flares_need_a_texture_cache_and_take_their_curves_along_when_
     EXPECT_FLOAT_EQ(s.lights.first()->intensity, 0.6f);
 
     // A second "LensFlare" replaces the flare and its curves.
-    load("AddLight\nLightName Lamp\nLightColor 255 255 255\nLensFlare 1\n"
-         "FlareIntensity (envelope)\n1\n2\n0.5 0 0 0 0 0\n1 10 0 0 0 0\nEndBehavior 1\nLensFlare 1\nFlareIntensity 2\n");
+    load(
+        "AddLight\nLightName Lamp\nLightColor 255 255 255\nLensFlare 1\n"
+        "FlareIntensity (envelope)\n1\n2\n0.5 0 0 0 0 0\n1 10 0 0 0 0\nEndBehavior 1\nLensFlare 1\nFlareIntensity 2\n");
     EXPECT_EQ(scene->objects.count(), 1);
     EXPECT_EQ(scene->animations.first()->time_functions.count(), 0);
     EXPECT_FLOAT_EQ(static_cast<flare_c*>(scene->objects.first())->intensity, 2.0f);
@@ -423,7 +425,7 @@ TEST_F(import_lws, ambient_backdrop_picture_and_fog)
     ASSERT_NE(picture, nullptr);
     EXPECT_STREQ(picture->name.c_str(), "BGImage");
     EXPECT_STREQ(picture->image.c_str(), "scenes\\sky.png");  // found beside the scene file
-    EXPECT_EQ(s.flags & scene_clear_color_buffer, 0u);         // the picture covers the screen
+    EXPECT_EQ(s.flags & scene_clear_color_buffer, 0u);        // the picture covers the screen
     ASSERT_NE(s.fog, nullptr);
     EXPECT_EQ(s.fog->fog_flags, 0x06);
     EXPECT_FLOAT_EQ(s.fog->min_distance, 1.0f);
@@ -472,8 +474,8 @@ TEST_F(import_lws, a_scene_file_loads_as_an_object_and_long_tokens_are_cut)
 TEST_F(import_lws, every_failure_is_its_report_naming_the_file)
 {
     const std::string two_keys = "(envelope)\n1\n2\n0 0 0 0 0 0\n1 10 0 0 0 0\n";
-    const std::string motion_two_keys = "(unnamed)\n9\n2\n" + motion_key("0 0 0 0 0 0 1 1 1", 0) +
-                                        motion_key("1 0 0 0 0 0 1 1 1", 10);
+    const std::string motion_two_keys =
+        "(unnamed)\n9\n2\n" + motion_key("0 0 0 0 0 0 1 1 1", 0) + motion_key("1 0 0 0 0 0 1 1 1", 10);
     struct {
         std::string text;
         const char* object;
@@ -488,8 +490,8 @@ TEST_F(import_lws, every_failure_is_its_report_naming_the_file)
         // So many keys that the rest of the file cannot hold them: nothing is allocated for them.
         {"LWSC 1 AmbIntensity (envelope) 1 2000000000 0 0 0 0 0 0", "scene.lws", "Unexpected end of file!"},
         {"LWSC 1 AmbIntensity (envelope) 2 2 0 0 0 0 0 0", "scene.lws", "Invalid number of information channels!"},
-        {"LWSC 1 AddNullObject N ObjectMotion (unnamed) 6 1 0 0 0 0 0 0 0 0 0 0",
-         "scene.lws", "Invalid number of information channels!"},
+        {"LWSC 1 AddNullObject N ObjectMotion (unnamed) 6 1 0 0 0 0 0 0 0 0 0 0", "scene.lws",
+         "Invalid number of information channels!"},
         {"LWSC 1 AmbIntensity (envelope) 1 0", "scene.lws", "Invalid number of keyframes!"},
         {"LWSC 1 AddNullObject N ObjectMotion (unnamed) 9 -1", "scene.lws", "Invalid number of keyframes!"},
         {"LWSC 1 AmbIntensity " + two_keys, "scene.lws", "Unable to determine end behavior!"},

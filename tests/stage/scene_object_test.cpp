@@ -42,10 +42,7 @@ protected:
         clock.ms = static_cast<uint32_t>(seconds * 1000.0 + 0.5);
         return demo->frame();
     }
-    scene_object_c& object()
-    {
-        return dynamic_cast<scene_object_c&>(*demo->find_object("R")->find_child("S"));
-    }
+    scene_object_c& object() { return dynamic_cast<scene_object_c&>(*demo->find_object("R")->find_child("S")); }
     std::string dump()
     {
         std::ostringstream out;
@@ -62,7 +59,7 @@ protected:
     std::vector<float> times;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(scene_object, start_shifts_the_scene_time_from_the_moment_of_the_event)
 {

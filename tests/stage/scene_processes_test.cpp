@@ -61,7 +61,7 @@ template <class T> const T& nth(const dl_list_c<process_c>& list, int n)
     return *t;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(scene_processes, time_bound_kinds_take_their_windows_from_time_and_delay)
 {
@@ -194,8 +194,8 @@ TEST_F(scene_processes, reports)
     EXPECT_FATAL(load("AddPreProcess Bad GRID main.scn V=2 H=4\n"), "Z3N", "main.scn", "Unknown file format!");
     // No more stars or grid cells than an emitter has particles, refused before anything is allocated.
     for (const char* stars : {"1000001", "2000000000"})
-        EXPECT_FATAL(load(std::string("AddPreProcess Sky STARBALL STARS=") + stars + " R=1 COL={1 1 1}\n"), "Z3N", "Sky",
-                     "Out of memory!");
+        EXPECT_FATAL(load(std::string("AddPreProcess Sky STARBALL STARS=") + stars + " R=1 COL={1 1 1}\n"), "Z3N",
+                     "Sky", "Out of memory!");
     for (const char* cells : {"V=1000 H=1001", "V=6000 H=6000", "V=65536 H=65536"})
         EXPECT_FATAL(load(std::string("AddPreProcess Fine GRID wall.rto ") + cells + "\n"), "Z3N", "wall.rto",
                      "Out of memory!");

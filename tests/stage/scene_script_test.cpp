@@ -57,7 +57,7 @@ protected:
 
 std::array<float, 4> rect(const float r[4]) { return {r[0], r[1], r[2], r[3]}; }
 
-} // namespace
+}  // namespace
 
 TEST_F(scene_script, names_find_the_first_item_of_that_name)
 {
@@ -97,12 +97,13 @@ TEST_F(scene_script, an_item_is_an_object_else_a_light)
 
 TEST_F(scene_script, placement_commands_set_or_change_the_channels)
 {
-    scene_c& s = load("LoadObject Ship cube.lwo\nObjectSize Ship {1 0.5 1}\nScaleObject Ship {2 2 2}\n"
-                      "ObjectRotation Ship {90 0 0}\nRotateObject Ship {0 45 0}\nShowObject Ship 0\n"
-                      "AddCamera Cam\nCameraPosition Cam {0 0 -10}\nMoveCamera Cam {1 0 0}\nCameraRotation Cam {0 0 30}\n"
-                      "RotateCamera Cam {0 0 30}\nZoomFactor Cam 2\n"
-                      "AddLight Sun DISTANT\nLightPosition Sun {1 1 1}\nMoveLight Sun {1 0 0}\nLightRotation Sun {180 0 0}\n"
-                      "RotateLight Sun {-90 0 0}\nLightColor Sun {1 0.5 0}\nLightIntensity Sun 0.75\n");
+    scene_c& s =
+        load("LoadObject Ship cube.lwo\nObjectSize Ship {1 0.5 1}\nScaleObject Ship {2 2 2}\n"
+             "ObjectRotation Ship {90 0 0}\nRotateObject Ship {0 45 0}\nShowObject Ship 0\n"
+             "AddCamera Cam\nCameraPosition Cam {0 0 -10}\nMoveCamera Cam {1 0 0}\nCameraRotation Cam {0 0 30}\n"
+             "RotateCamera Cam {0 0 30}\nZoomFactor Cam 2\n"
+             "AddLight Sun DISTANT\nLightPosition Sun {1 1 1}\nMoveLight Sun {1 0 0}\nLightRotation Sun {180 0 0}\n"
+             "RotateLight Sun {-90 0 0}\nLightColor Sun {1 0.5 0}\nLightIntensity Sun 0.75\n");
     const object_c& ship = *s.objects.first();
     EXPECT_EQ(ship.scale, (vec3_c{2, 1, 2}));
     EXPECT_NEAR(ship.rotation.heading, M_PI / 2, 1e-6);
@@ -375,7 +376,7 @@ void run_with_stack(size_t bytes, const std::function<void()>& body)
     pthread_attr_destroy(&attributes);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(scene_script, files_nest_to_a_bound_with_little_stack_each)
 {

@@ -46,7 +46,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 child_process_c::child_process_c(const std::vector<std::string>& args) : child_process_c(args, options_s{}) {}
 
@@ -157,10 +157,9 @@ xvfb_server_c::xvfb_server_c(const char* screen)
     child_process_c::options_s options;
     options.keep_fd = fds[1];
     // The server picks a free display itself and writes its number to the descriptor.
-    server = std::make_unique<child_process_c>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                 "-nolisten", "tcp"},
-        options);
+    server = std::make_unique<child_process_c>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                                                        "-screen", "0", screen, "-nolisten", "tcp"},
+                                               options);
     close(fds[1]);
     std::string number;
     // Waited for as long as it takes a loaded machine: a server that fails closes the pipe as it ends.

@@ -11,13 +11,13 @@
 class child_process_c {
 public:
     struct options_s {
-        std::filesystem::path dir;                 // working directory; empty keeps the test's
-        std::vector<std::string> env;              // "NAME=value" added to (or replacing in) the environment
-        std::vector<std::string> unset;            // names taken out of the environment
-        std::filesystem::path stdout_path;         // where standard output goes; empty keeps the test's
-        std::filesystem::path stderr_path;         // where standard error goes; empty keeps the test's
-        int keep_fd = -1;                          // one descriptor the child inherits as it is
-        bool own_group = false;                    // leads a process group of its own, as a shell's job does
+        std::filesystem::path dir;          // working directory; empty keeps the test's
+        std::vector<std::string> env;       // "NAME=value" added to (or replacing in) the environment
+        std::vector<std::string> unset;     // names taken out of the environment
+        std::filesystem::path stdout_path;  // where standard output goes; empty keeps the test's
+        std::filesystem::path stderr_path;  // where standard error goes; empty keeps the test's
+        int keep_fd = -1;                   // one descriptor the child inherits as it is
+        bool own_group = false;             // leads a process group of its own, as a shell's job does
     };
 
     // Starts `args` (the program is looked up on PATH); started() says whether that worked.

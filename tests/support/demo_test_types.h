@@ -94,10 +94,7 @@ public:
         log_test_call("frame", this->name.c_str(), time);
         return event_owner_c<Base>::frame(time);
     }
-    size_t memory_used() const override
-    {
-        return static_cast<size_t>(memory) + event_owner_c<Base>::memory_used();
-    }
+    size_t memory_used() const override { return static_cast<size_t>(memory) + event_owner_c<Base>::memory_used(); }
     void dump(std::ostream& out) const override
     {
         out << kind << " Object \"" << this->name.c_str() << "\" (" << kilobytes(memory_used()) << " kb)\n";
@@ -155,7 +152,8 @@ public:
     }
 };
 
-template <typename T> std::unique_ptr<demo_object_c> make_test_object(demo_c&, const char* name, const getcommand_c& params)
+template <typename T>
+std::unique_ptr<demo_object_c> make_test_object(demo_c&, const char* name, const getcommand_c& params)
 {
     return std::make_unique<T>(name, params);
 }

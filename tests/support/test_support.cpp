@@ -16,7 +16,7 @@ struct fatal_thrown_s {
 
 [[noreturn]] void throw_fatal() { throw fatal_thrown_s{take_fatal_report()}; }
 
-} // namespace
+}  // namespace
 
 fatal_report_s catch_fatal(const std::function<void()>& body)
 {
@@ -74,7 +74,7 @@ std::filesystem::path shared_test_data_dir()
     return chosen && *chosen ? chosen : KESTO_SHARED_TESTDATA;
 }
 
-} // namespace
+}  // namespace
 
 std::filesystem::path shared_test_data(const std::string& name) { return shared_test_data_dir() / name; }
 

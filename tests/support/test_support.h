@@ -11,12 +11,12 @@
 // normally fails the test and yields an empty report.
 fatal_report_s catch_fatal(const std::function<void()>& body);
 
-#define EXPECT_FATAL(statement, module_, object_, message_)                                  \
-    do {                                                                                    \
-        const fatal_report_s kesto_report = catch_fatal([&] { statement; });                 \
-        EXPECT_EQ(kesto_report.module, module_);                                            \
-        EXPECT_EQ(kesto_report.object, object_);                                            \
-        EXPECT_EQ(kesto_report.message, message_);                                          \
+#define EXPECT_FATAL(statement, module_, object_, message_)                                                            \
+    do {                                                                                                               \
+        const fatal_report_s kesto_report = catch_fatal([&] { statement; });                                           \
+        EXPECT_EQ(kesto_report.module, module_);                                                                       \
+        EXPECT_EQ(kesto_report.object, object_);                                                                       \
+        EXPECT_EQ(kesto_report.message, message_);                                                                     \
     } while (0)
 
 // A fresh directory, removed with everything in it when the object goes.

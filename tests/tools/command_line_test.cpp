@@ -22,12 +22,9 @@ struct program_s {
 };
 
 const program_s programs[] = {
-    {"kesto-demo", "--size 0x480"},
-    {"qar", "pack"},
-    {"kesto-capture", "--fps"},
-    {"kesto-inspect", "no-such-command"},
-    {"kesto-convert", "one-file-only"},
-    {"kesto-preview", "--no-such-option a b"},
+    {"kesto-demo", "--size 0x480"},     {"qar", "pack"},
+    {"kesto-capture", "--fps"},         {"kesto-inspect", "no-such-command"},
+    {"kesto-convert", "one-file-only"}, {"kesto-preview", "--no-such-option a b"},
 };
 
 struct answer_s {
@@ -45,7 +42,10 @@ answer_s run(const std::string& program, const std::string& args)
     return {result.status, result.output, read_whole_file(err)};
 }
 
-std::string manual_page(const std::string& page) { return read_whole_file(std::string(KESTO_BINARY_DIR) + "/man/" + page); }
+std::string manual_page(const std::string& page)
+{
+    return read_whole_file(std::string(KESTO_BINARY_DIR) + "/man/" + page);
+}
 
 // scdoc writes bold text between \fB and \fR.
 bool names_in_bold(const std::string& page, const std::string& word)
@@ -53,7 +53,7 @@ bool names_in_bold(const std::string& page, const std::string& word)
     return page.find("\\fB" + word + "\\fR") != std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 TEST(command_line, every_program_answers_help_version_and_bad_usage_and_its_page_names_its_options)
 {
@@ -92,8 +92,8 @@ TEST(command_line, the_script_page_names_every_command_and_type_the_readers_acce
     std::vector<const char*> words = demo_command_words();
     for (const object_type_s& type : demo_object_types())
         words.push_back(type.word);
-    for (const auto& more : {demo_child_type_words(), scene_script_words(), audio_env_c::command_words(),
-                             process_kind_words()})
+    for (const auto& more :
+         {demo_child_type_words(), scene_script_words(), audio_env_c::command_words(), process_kind_words()})
         words.insert(words.end(), more.begin(), more.end());
     ASSERT_GT(words.size(), 60u);
     for (const char* word : words)

@@ -9,7 +9,10 @@
 
 namespace {
 
-vec3_c cross(const vec3_c& a, const vec3_c& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+vec3_c cross(const vec3_c& a, const vec3_c& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // Corners in the plane z = 0 given as x, y pairs.
 std::vector<vec3_c> flat(const std::vector<float>& xy)
@@ -27,7 +30,7 @@ struct polygon_case_s {
     vec3_c facing;  // the side the polygon faces by its winding
 };
 
-} // namespace
+}  // namespace
 
 TEST(ear_clipper, covers_each_polygon_once_in_its_winding)
 {
@@ -39,8 +42,8 @@ TEST(ear_clipper, covers_each_polygon_once_in_its_winding)
     const polygon_case_s cases[] = {
         {"convex square", flat({0, 0, 2, 0, 2, 2, 0, 2}), 4.0f, up},
         {"concave L", flat({0, 0, 3, 0, 3, 1, 1, 1, 1, 4, 0, 4}), 6.0f, up},
-        {"five-pointed star", flat({-1, 1, -3, 1, -1.5f, -0.5f, -2, -3, 0, -1.5f, 2, -3, 1.5f, -0.5f, 3, 1, 1, 1, 0, 3}),
-         14.5f, up},
+        {"five-pointed star",
+         flat({-1, 1, -3, 1, -1.5f, -0.5f, -2, -3, 0, -1.5f, 2, -3, 1.5f, -0.5f, 3, 1, 1, 1, 0, 3}), 14.5f, up},
         {"comb", flat({0, 0, 7, 0, 7, 3, 6, 3, 6, 1, 5, 1, 5, 3, 4, 3, 4, 1, 3, 1, 3, 3, 2, 3, 2, 1, 1, 1, 1, 3, 0, 3}),
          15.0f, up},
         // Corners on straight edges.

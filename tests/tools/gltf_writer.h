@@ -24,8 +24,8 @@ public:
         const int indices = index_accessor(faces, 36);
         const int material = static_cast<int>(materials.size());
         materials.push_back(color);
-        meshes.push_back("{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(points) +
-                         "},\"indices\":" + std::to_string(indices) + ",\"material\":" + std::to_string(material) + "}]}");
+        meshes.push_back("{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(points) + "},\"indices\":" +
+                         std::to_string(indices) + ",\"material\":" + std::to_string(material) + "}]}");
         return static_cast<int>(meshes.size()) - 1;
     }
 
@@ -134,8 +134,8 @@ public:
                 json += ",\"camera\":" + std::to_string(n.camera);
             if (n.light >= 0)
                 json += ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":" + std::to_string(n.light) + "}}";
-            json += ",\"translation\":" + list(n.translation.data(), 3) + ",\"rotation\":" + list(n.rotation.data(), 4) +
-                    ",\"scale\":" + list(n.scale.data(), 3);
+            json += ",\"translation\":" + list(n.translation.data(), 3) +
+                    ",\"rotation\":" + list(n.rotation.data(), 4) + ",\"scale\":" + list(n.scale.data(), 3);
             if (!n.children.empty()) {
                 json += ",\"children\":[";
                 for (size_t c = 0; c < n.children.size(); ++c)
@@ -153,7 +153,8 @@ public:
                                      number(c[1]) + "," + number(c[2]) + ",1],\"metallicFactor\":0}}");
         json += section("materials", material_texts);
         if (!lights.empty()) {
-            json += ",\"extensionsUsed\":[\"KHR_lights_punctual\"],\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[";
+            json +=
+                ",\"extensionsUsed\":[\"KHR_lights_punctual\"],\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[";
             for (size_t i = 0; i < lights.size(); ++i)
                 json += (i ? "," : "") + lights[i];
             json += "]}}";
@@ -164,7 +165,8 @@ public:
             for (size_t i = 0; i < a.channels.size(); ++i) {
                 const channel_s& c = a.channels[i];
                 samplers += (i ? "," : "") + std::string("{\"input\":") + std::to_string(c.input) +
-                            ",\"output\":" + std::to_string(c.output) + ",\"interpolation\":\"" + c.interpolation + "\"}";
+                            ",\"output\":" + std::to_string(c.output) + ",\"interpolation\":\"" + c.interpolation +
+                            "\"}";
                 targets += (i ? "," : "") + std::string("{\"sampler\":") + std::to_string(i) +
                            ",\"target\":{\"node\":" + std::to_string(c.node) + ",\"path\":\"" + c.path + "\"}}";
             }
@@ -172,15 +174,15 @@ public:
                                       targets + "]}");
         }
         json += section("animations", animation_texts);
-        json += ",\"accessors\":[" + accessors + "],\"bufferViews\":[" + views + "],\"buffers\":[{\"uri\":\"" + bin_name +
-                "\",\"byteLength\":" + std::to_string(data.size()) + "}]}";
+        json += ",\"accessors\":[" + accessors + "],\"bufferViews\":[" + views + "],\"buffers\":[{\"uri\":\"" +
+                bin_name + "\",\"byteLength\":" + std::to_string(data.size()) + "}]}";
         return json;
     }
 
 private:
     struct node_s {
         std::string name;
-        int mesh = -1;    // a cube of the given colour
+        int mesh = -1;  // a cube of the given colour
         int camera = -1;
         int light = -1;
         std::array<float, 3> translation{0, 0, 0};
@@ -238,8 +240,8 @@ private:
     {
         const int width = type[0] == 'S' ? 1 : type[3] - '0';
         const int v = view(values, sizeof(float) * count * width, false);
-        std::string text = "{\"bufferView\":" + std::to_string(v) + ",\"componentType\":5126,\"count\":" +
-                           std::to_string(count) + ",\"type\":\"" + type + "\"";
+        std::string text = "{\"bufferView\":" + std::to_string(v) +
+                           ",\"componentType\":5126,\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"";
         if (bounds) {
             std::vector<float> low(values, values + width), high(values, values + width);
             for (uint32_t i = 0; i < count; ++i)

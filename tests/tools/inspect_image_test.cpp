@@ -14,7 +14,7 @@ std::string inspect(const std::string& arguments)
     return std::string(KESTO_BINARY_DIR) + "/kesto-inspect image " + arguments;
 }
 
-} // namespace
+}  // namespace
 
 TEST(inspect_image, prints_size_format_and_the_hash_of_the_decoded_rows)
 {
@@ -52,8 +52,8 @@ TEST(inspect_image, prints_size_format_and_the_hash_of_the_decoded_rows)
         const command_result_s expected = run_command(reference + " | sha256sum");
         ASSERT_EQ(expected.status, 0);
         EXPECT_EQ(hash, expected.output.substr(0, 64));
-        EXPECT_EQ(line.output, std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(depth) + " " +
-                                   hash + "\n");
+        EXPECT_EQ(line.output, std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(depth) +
+                                   " " + hash + "\n");
     }
 }
 

@@ -16,12 +16,14 @@ TEST(kesto_capture_flare, a_lights_lens_flare_glows_centred_on_the_light)
                                           "AddLight Lamp POINT\nLightPosition Lamp {2 1 10}\n"
                                           "LoadObject Lamp.Flare lamp.flr\nObjectParent Lamp.Flare Lamp\n");
     scratch.write("show/scenes/lamp.flr", "FLARE\nMapSize 128\nColor {1 0.9 0.6}\nGlow POWER=8\nIntensity 0.3\n");
-    scratch.write("show/show.dem", "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Lamp SCENE scenes/lamp.scn\n"
-                                   "Renderer.Lamp.AddEvent Play PLAY\nWaitFor 10\n");
+    scratch.write("show/show.dem",
+                  "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Lamp SCENE scenes/lamp.scn\n"
+                  "Renderer.Lamp.AddEvent Play PLAY\nWaitFor 10\n");
     const std::string out = (scratch.path() / "OUT").string();
-    const command_result_s run = run_command(std::string(KESTO_BINARY_DIR) + "/kesto-capture --size 160x120 --fps 10 "
-                                             "--seconds 0.1 --frames '" + out + "' '" +
-                                             (scratch.path() / "show").string() + "' show.dem 2>&1");
+    const command_result_s run = run_command(std::string(KESTO_BINARY_DIR) +
+                                             "/kesto-capture --size 160x120 --fps 10 "
+                                             "--seconds 0.1 --frames '" +
+                                             out + "' '" + (scratch.path() / "show").string() + "' show.dem 2>&1");
     ASSERT_EQ(run.status, 0) << run.output;
     const image_c frame = image_c::read((out + "/frame-000000.png").c_str(), -24);
     ASSERT_EQ(frame.width, 160);

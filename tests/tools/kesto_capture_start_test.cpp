@@ -131,7 +131,7 @@ protected:
     scratch_dir_c scratch;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(kesto_capture_start, a_stretch_has_the_frames_and_the_sound_of_the_same_stretch_of_a_whole_capture)
 {
@@ -164,9 +164,9 @@ TEST_F(kesto_capture_start, segments_made_side_by_side_join_into_the_whole_captu
         GTEST_SKIP() << "GNU parallel or sox is not installed";
     const bool video = installed("ffmpeg") && installed("ffprobe");
     ASSERT_EQ(capture({"--seconds", "2", "--frames", "WHOLE", "--wav", "whole.wav"}), 0) << err();
-    std::vector<std::string> segments{"parallel", "--halt", "now,fail=1", KESTO_CAPTURE, "--size", "64x48",
-                                      "--fps", "10", "--start", "{}", "--seconds", "1", "--frames", "JOINED",
-                                      "--wav", "part-{}.wav"};
+    std::vector<std::string> segments{"parallel", "--halt", "now,fail=1", KESTO_CAPTURE, "--size",    "64x48",
+                                      "--fps",    "10",     "--start",    "{}",          "--seconds", "1",
+                                      "--frames", "JOINED", "--wav",      "part-{}.wav"};
     if (video)
         segments.insert(segments.end(), {"--video", "part-{}.mp4"});
     segments.insert(segments.end(), {"show", "show.dem", ":::", "0", "1"});
@@ -184,8 +184,8 @@ TEST_F(kesto_capture_start, segments_made_side_by_side_join_into_the_whole_captu
     if (!video)
         return;
     scratch.write("parts.txt", "file 'part-0.mp4'\nfile 'part-1.mp4'\n");
-    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "concat", "-safe", "0", "-i", "parts.txt", "-c", "copy", "joined.mp4"}),
-              0)
+    ASSERT_EQ(
+        run({"ffmpeg", "-v", "error", "-f", "concat", "-safe", "0", "-i", "parts.txt", "-c", "copy", "joined.mp4"}), 0)
         << err();
     child_process_c::options_s options;
     options.dir = scratch.path();

@@ -64,15 +64,14 @@ protected:
 };
 
 // A flash peaking at 1 s and a blend ending at 2.5 s, over a frame counter, on a 64 × 48 screen.
-const char* const flash_and_blend =
-    "DEMO\n"
-    "AddObject Renderer GL_RENDERER WIDTH=64 HEIGHT=48\n"
-    "Renderer.AddObject Fps FPS_COUNTER\n"
-    "Renderer.AddEvent Flash FLASH TIME=1 DELAY=1 COLOR={1 0.2 0.6}\n"
-    "Renderer.AddEvent Blend BLEND TIME=0.5 DELAY=2 COLOR={0.2 1 0} STARTA=0 ENDA=1\n"
-    "WaitFor 10\n";
+const char* const flash_and_blend = "DEMO\n"
+                                    "AddObject Renderer GL_RENDERER WIDTH=64 HEIGHT=48\n"
+                                    "Renderer.AddObject Fps FPS_COUNTER\n"
+                                    "Renderer.AddEvent Flash FLASH TIME=1 DELAY=1 COLOR={1 0.2 0.6}\n"
+                                    "Renderer.AddEvent Blend BLEND TIME=0.5 DELAY=2 COLOR={0.2 1 0} STARTA=0 ENDA=1\n"
+                                    "WaitFor 10\n";
 
-} // namespace
+}  // namespace
 
 TEST_F(kesto_capture, frames_show_a_flash_at_its_peak_and_a_blend_at_its_end_exactly)
 {
@@ -93,7 +92,8 @@ TEST_F(kesto_capture, frames_show_a_flash_at_its_peak_and_a_blend_at_its_end_exa
 TEST_F(kesto_capture, a_played_scene_shows_its_red_cube_in_the_middle_and_the_clear_colour_around_it)
 {
     scratch.write("show/scenes/cube.lwo", red_cube_lwo());
-    scratch.write("show/scenes/red.scn", "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Cube cube.lwo\n");
+    scratch.write("show/scenes/red.scn",
+                  "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Cube cube.lwo\n");
     scratch.write("show/show.dem", "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Red SCENE scenes/red.scn\n"
                                    "Renderer.Red.AddEvent Play PLAY\nWaitFor 10\n");
     ASSERT_EQ(capture({"--size", "64x48", "--fps", "10", "--seconds", "2", "--frames", "OUT", "show", "show.dem"}), 0)
@@ -155,8 +155,7 @@ TEST_F(kesto_capture, a_lightwave_scenes_cube_moves_across_the_frames_as_its_key
 TEST_F(kesto_capture, seconds_cap_the_frames_and_an_unsized_renderer_takes_the_desktop)
 {
     scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER\nR.AddEvent In FADE_IN TIME=10\nWaitFor 20\n");
-    ASSERT_EQ(capture({"--size", "40x30", "--fps", "25", "--seconds", "0.5", "--frames", "OUT", "show", "show.dem"}),
-              0)
+    ASSERT_EQ(capture({"--size", "40x30", "--fps", "25", "--seconds", "0.5", "--frames", "OUT", "show", "show.dem"}), 0)
         << err();
     EXPECT_EQ(frame_count("OUT"), 13);
     EXPECT_EQ(frame("OUT", 12).width, 40);
@@ -225,9 +224,10 @@ TEST_F(kesto_capture, an_audio_environment_places_its_sounds_in_the_wav)
     scratch.write("show/two.aud", "AUDIOENV\nAddListener Ear\n"
                                   "AddSoundSource L buzz.wav PARENT=Left TIME=1 DISTMIN=2 DISTMAX=100\n"
                                   "AddSoundSource R buzz.wav PARENT=Right DELAY=1.2 DISTMIN=2 DISTMAX=100\n");
-    scratch.write("show/show.dem", "DEMO\nAddObject R GL_RENDERER\nR.AddObject Two SCENE two.scn\n"
-                                   "AddObject Snd DSOUND_AUDIO CTRL3D=1\nSnd.AddObject Env AUDIO_ENV two.aud SCENE=R.Two\n"
-                                   "R.Two.AddEvent Play PLAY\nSnd.Env.AddEvent Play PLAY\nWaitFor 10\n");
+    scratch.write("show/show.dem",
+                  "DEMO\nAddObject R GL_RENDERER\nR.AddObject Two SCENE two.scn\n"
+                  "AddObject Snd DSOUND_AUDIO CTRL3D=1\nSnd.AddObject Env AUDIO_ENV two.aud SCENE=R.Two\n"
+                  "R.Two.AddEvent Play PLAY\nSnd.Env.AddEvent Play PLAY\nWaitFor 10\n");
     ASSERT_EQ(capture({"--size", "32x24", "--fps", "10", "--seconds", "2", "--wav", "mix.wav", "show", "show.dem"}), 0)
         << err();
     const std::string wav = read_whole_file(scratch.path() / "mix.wav");
@@ -286,8 +286,8 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         fs::remove_all(scratch.path() / "OUT");
-        std::vector<std::string> command{KESTO_CAPTURE, "--size", "32x24", "--fps", "30", "--frames", "OUT",
-                                         "--wav",       "mix.wav", "show",  "show.dem"};
+        std::vector<std::string> command{KESTO_CAPTURE, "--size", "32x24",   "--fps", "30",      "--frames",
+                                         "OUT",         "--wav",  "mix.wav", "show",  "show.dem"};
         if (ffmpeg)
             command.insert(command.begin() + 1, {"--video", "clip.mp4"});
         child_process_c::options_s options = tool_options();
@@ -325,8 +325,8 @@ TEST_F(kesto_capture, sigint_and_sigterm_stop_after_a_frame_with_the_files_finis
         const std::string probe = scratch.path() / "probe.txt";
         ASSERT_EQ(run_program({"sh", "-c",
                                "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                               "stream=nb_read_frames -of csv=p=0 '" + (scratch.path() / "clip.mp4").string() + "' > '" +
-                                   probe + "'"}),
+                               "stream=nb_read_frames -of csv=p=0 '" +
+                                   (scratch.path() / "clip.mp4").string() + "' > '" + probe + "'"}),
                   0);
         EXPECT_EQ(read_whole_file(probe), std::to_string(frames) + "\n");
     }
@@ -419,8 +419,9 @@ TEST_F(kesto_capture, the_captured_music_matches_the_reference_decoding)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         scratch.write("show/music.mp3", read_whole_file(shared_test_data(std::string("mp3/") + c.file + ".mp3")));
-        scratch.write("show/show.dem", "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=" + std::to_string(c.rate) +
-                                           "\nSnd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n");
+        scratch.write("show/show.dem",
+                      "DEMO\nAddObject Snd DSOUND_AUDIO CH=2 FREQ=" + std::to_string(c.rate) +
+                          "\nSnd.AddObject Music MP3_STREAM music.mp3\nSnd.Music.AddEvent Play PLAY\n");
         // Without --seconds the capture runs until the music, and with it the demo, ends.
         ASSERT_EQ(capture({"--fps", "25", "--wav", "mix.wav", "show", "show.dem"}), 0) << err();
 
@@ -466,11 +467,13 @@ TEST_F(kesto_capture, the_captured_music_matches_the_reference_decoding)
 TEST_F(kesto_capture, two_captures_of_a_demo_with_an_emitter_and_a_star_ball_are_byte_identical)
 {
     scratch.write("show/scenes/cube.lwo", red_cube_lwo());
-    scratch.write("show/scenes/sparks.emt", "EMITTER\nVolcano\nParticleObject cube.lwo\nParticles 200\n"
-                                            "Velocity MIN=1 MAX=3\nAngle MAX=60\nRadius 0.5\nLifeTime MIN=0.5 MAX=1.5\n");
-    scratch.write("show/scenes/sky.scn", "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Sparks sparks.emt\n"
-                                         "AddPreProcess Stars STARBALL S=300 RMIN=20 R=40 COLMIN={0.2 0.2 0.5} COL={1 1 1} DOT=0.05\n"
-                                         "AddPostProcess In FADE_IN TIME=0.5\n");
+    scratch.write("show/scenes/sparks.emt",
+                  "EMITTER\nVolcano\nParticleObject cube.lwo\nParticles 200\n"
+                  "Velocity MIN=1 MAX=3\nAngle MAX=60\nRadius 0.5\nLifeTime MIN=0.5 MAX=1.5\n");
+    scratch.write("show/scenes/sky.scn",
+                  "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Sparks sparks.emt\n"
+                  "AddPreProcess Stars STARBALL S=300 RMIN=20 R=40 COLMIN={0.2 0.2 0.5} COL={1 1 1} DOT=0.05\n"
+                  "AddPostProcess In FADE_IN TIME=0.5\n");
     scratch.write("show/show.dem", "DEMO\nAddObject Renderer GL_RENDERER\nRenderer.AddObject Sky SCENE scenes/sky.scn\n"
                                    "Renderer.Sky.AddEvent Play PLAY\nWaitFor 1\n");
     for (const char* out : {"ONE", "TWO"})

@@ -153,7 +153,7 @@ void slide_scene(gltf_writer_c& gltf)
     gltf.set_children(parent, {child});
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(kesto_convert_scene, a_sliding_turning_parent_carries_its_child_across_the_picture_as_the_keys_say)
 {
@@ -162,7 +162,8 @@ TEST_F(kesto_convert_scene, a_sliding_turning_parent_carries_its_child_across_th
     const fs::path in = write_gltf(gltf, "slide");
     const run_s result = convert({in.string(), (scratch.path() / "show" / "slide.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(result.out.find("slide.lws: 2 objects, 0 nulls, 1 camera, 1 light, 61 frames at 30 fps"), std::string::npos)
+    EXPECT_NE(result.out.find("slide.lws: 2 objects, 0 nulls, 1 camera, 1 light, 61 frames at 30 fps"),
+              std::string::npos)
         << result.out;
     EXPECT_TRUE(fs::exists(scratch.path() / "show" / "Slider.lwo"));
     EXPECT_TRUE(fs::exists(scratch.path() / "show" / "Rider.lwo"));
@@ -191,9 +192,11 @@ TEST_F(kesto_convert_scene, the_cameras_field_of_view_frames_a_cube_as_the_tool_
     gltf.add_mesh_node("Cube", gltf.add_cube({1, 0, 0}));
     gltf.add_camera_node("Camera", gltf.add_camera(yfov_of(4), 4.0f / 3.0f), {0, 0, 10});
     gltf.add_light_node("Lamp", gltf.add_point_light(100.0f), {0, 0, 10});
-    const run_s result = convert({write_gltf(gltf, "still").string(), (scratch.path() / "show" / "still.lws").string()});
+    const run_s result =
+        convert({write_gltf(gltf, "still").string(), (scratch.path() / "show" / "still.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(result.out.find("1 object, 0 nulls, 1 camera, 1 light, 1 frame at 30 fps"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("1 object, 0 nulls, 1 camera, 1 light, 1 frame at 30 fps"), std::string::npos)
+        << result.out;
     capture("still", 0.05);
     const double side = 2.0 * 4.0 * (height / 2.0) / 9.0;
     const spot_s red = find(frame(0), 0);
@@ -245,7 +248,8 @@ TEST_F(kesto_convert_scene, lights_keep_their_kind_colour_cone_and_direction)
     const int sun = 1;
     gltf.set_rotation(sun, {0, std::sin(pi / 4), 0, std::cos(pi / 4)});
     gltf.add_light_node("Spot", gltf.add_light("spot", {0, 0, 1}, 50.0f, 0.2f, 0.5f), {0, 0, 5});
-    const run_s result = convert({write_gltf(gltf, "lights").string(), (scratch.path() / "show" / "lights.lws").string()});
+    const run_s result =
+        convert({write_gltf(gltf, "lights").string(), (scratch.path() / "show" / "lights.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const std::string text = read_whole_file(scratch.path() / "show" / "lights.lws");
     EXPECT_NE(text.find("LightColor 255 128 0\nLgtIntensity 2\nLightType 0\n"), std::string::npos) << text;
@@ -360,9 +364,10 @@ void curves_scene(gltf_writer_c& gltf)
     gltf.add_channel(swinger, "translation", {0, 2}, {0, 0, 0, 0, 0, 0, 6, 0, 0, /**/ 0, 0, 0, 2, 0, 0, 0, 0, 0},
                      "CUBICSPLINE");
     const std::vector<float> flat = {0, 0, 0, 0};
-    gltf.add_channel(swinger, "rotation", {0, 2},
-                     joined(joined(joined(flat, turn(0, 1, 0, 0)), joined(flat, flat)), joined(turn(0, 1, 0, 90), flat)),
-                     "CUBICSPLINE");
+    gltf.add_channel(
+        swinger, "rotation", {0, 2},
+        joined(joined(joined(flat, turn(0, 1, 0, 0)), joined(flat, flat)), joined(turn(0, 1, 0, 90), flat)),
+        "CUBICSPLINE");
     gltf.add_channel(glider, "translation", {0, 2}, {0, 0, 0, 2, 0, 0});
 }
 
@@ -381,7 +386,8 @@ TEST_F(kesto_convert_scene, step_keys_hold_and_cubic_splines_follow_their_curve)
 {
     gltf_writer_c gltf;
     curves_scene(gltf);
-    const run_s result = convert({write_gltf(gltf, "curves").string(), (scratch.path() / "show" / "curves.lws").string()});
+    const run_s result =
+        convert({write_gltf(gltf, "curves").string(), (scratch.path() / "show" / "curves.lws").string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const std::string text = read_whole_file(scratch.path() / "show" / "curves.lws");
 
@@ -414,8 +420,8 @@ TEST_F(kesto_convert_scene, step_keys_hold_and_cubic_splines_follow_their_curve)
     // The same scene in the binary container comes across the same.
     std::string bin;
     const std::string json = gltf.text("unused.bin", bin);
-    const std::string packed = json.substr(0, json.find(",\"buffers\":")) + ",\"buffers\":[{\"byteLength\":" +
-                               std::to_string(bin.size()) + "}]}";
+    const std::string packed = json.substr(0, json.find(",\"buffers\":")) +
+                               ",\"buffers\":[{\"byteLength\":" + std::to_string(bin.size()) + "}]}";
     const fs::path in = scratch.write("in/curves.glb", glb(packed, bin));
     fs::create_directories(scratch.path() / "glb");
     ASSERT_EQ(convert({in.string(), (scratch.path() / "glb" / "curves.lws").string()}).exit_code, 0);
@@ -429,7 +435,8 @@ TEST_F(kesto_convert_scene, a_hostile_gltf_file_is_refused_with_the_reason)
     gltf_writer_c gltf;
     const int box = gltf.add_mesh_node("Box", gltf.add_cube({1, 0, 0}));
     gltf.start_animation("Move");
-    gltf.add_channel(box, "translation", {0, 1}, {0, 0, 0, 0, 0, 0, 1, 0, 0, /**/ 0, 0, 0, 2, 0, 0, 0, 0, 0}, "CUBICSPLINE");
+    gltf.add_channel(box, "translation", {0, 1}, {0, 0, 0, 0, 0, 0, 1, 0, 0, /**/ 0, 0, 0, 2, 0, 0, 0, 0, 0},
+                     "CUBICSPLINE");
     std::string bin;
     const std::string json = gltf.text("box.bin", bin);
     scratch.write("in/box.bin", bin);
@@ -452,7 +459,8 @@ TEST_F(kesto_convert_scene, a_hostile_gltf_file_is_refused_with_the_reason)
         const char* said;
     } cases[] = {
         {"a name above its folder", uri("../outside.bin"), false, 1, "outside the glTF file's folder refused"},
-        {"an escaped name above it", uri("sub/%2E%2E/%2e%2e/outside.bin"), false, 1, "outside the glTF file's folder refused"},
+        {"an escaped name above it", uri("sub/%2E%2E/%2e%2e/outside.bin"), false, 1,
+         "outside the glTF file's folder refused"},
         {"an absolute name", uri("/etc/hostname"), false, 1, "outside the glTF file's folder refused"},
         {"a file URL", uri("file:///etc/hostname"), false, 1, "outside the glTF file's folder refused"},
         {"a missing file", uri("gone.bin"), false, 1, "Unable to read file!"},

@@ -50,8 +50,8 @@ protected:
     run_s run(const std::string& arguments, const std::string& shell_before = "")
     {
         const fs::path out = scratch.path() / "stdout", err = scratch.path() / "stderr";
-        const std::string line = shell_before + std::string(KESTO_CONVERT) + " " + arguments + " >'" + out.string() + "' 2>'" +
-                                 err.string() + "'";
+        const std::string line = shell_before + std::string(KESTO_CONVERT) + " " + arguments + " >'" + out.string() +
+                                 "' 2>'" + err.string() + "'";
         const int status = std::system(line.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole_file(out), read_whole_file(err)};
     }
@@ -126,7 +126,7 @@ struct old_object_s {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(kesto_convert_test, usage_and_failures_leave_no_output)
 {
@@ -141,7 +141,8 @@ TEST_F(kesto_convert_test, usage_and_failures_leave_no_output)
         {"'" + text.string() + "'", 2, "usage:"},
         {"a b c", 2, "usage:"},
         {"'" + (scratch.path() / "missing.obj").string() + "' '" + out.string() + "'", 1, "File does not exist!"},
-        {"'" + text.string() + "' '" + out.string() + "'", 1, "CONVERT Error [" + text.string() + "]: Unable to read model!"},
+        {"'" + text.string() + "' '" + out.string() + "'", 1,
+         "CONVERT Error [" + text.string() + "]: Unable to read model!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -183,8 +184,8 @@ TEST_F(kesto_convert_test, obj_made_by_hand)
     EXPECT_EQ(file.surface_data.at("Shiny").at("COLR"), colr(255, 128, 0));
     EXPECT_EQ(file.u16("Shiny", "FLAG"), 0x4);
     EXPECT_EQ(file.u16("Shiny", "DIFF"), 256);
-    EXPECT_EQ(file.u16("Shiny", "SPEC"), 128);   // the strongest channel of Ks
-    EXPECT_EQ(file.u16("Shiny", "GLOS"), 256);   // Ns 32 is the exponent: 256 × 0.125
+    EXPECT_EQ(file.u16("Shiny", "SPEC"), 128);          // the strongest channel of Ks
+    EXPECT_EQ(file.u16("Shiny", "GLOS"), 256);          // Ns 32 is the exponent: 256 × 0.125
     EXPECT_FLOAT_EQ(file.f32("Shiny", "VLUM"), 0.75f);  // Ke
     EXPECT_FLOAT_EQ(file.f32("Shiny", "VTRN"), 0.75f);  // d 0.25
     EXPECT_EQ(file.surface_data.at("shiny 2").at("COLR"), colr(0, 0, 255));
@@ -244,8 +245,8 @@ TEST_F(kesto_convert_test, lightwave_6_object_keeps_its_space_and_winding)
     };
     using namespace std::string_literals;
     const std::string body = "LWO2"s + chunk("TAGS", "Red\0"s) + chunk("LAYR", "\0\0\0\0"s + be({0, 0, 0}) + "\0\0"s) +
-                             chunk("PNTS", be({0, 0, 1, 1, 0, 1, 0, 2, 1})) +
-                             chunk("POLS", "FACE\0\3\0\0\0\1\0\2"s) + chunk("PTAG", "SURF\0\0\0\0"s) +
+                             chunk("PNTS", be({0, 0, 1, 1, 0, 1, 0, 2, 1})) + chunk("POLS", "FACE\0\3\0\0\0\1\0\2"s) +
+                             chunk("PTAG", "SURF\0\0\0\0"s) +
                              chunk("SURF", "Red\0\0\0COLR\0\16"s + be({1, 0, 0}) + "\0\0"s);
     const uint32_t n = static_cast<uint32_t>(body.size());
     const std::string form = "FORM"s + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n) + body;
@@ -276,7 +277,8 @@ TEST_F(kesto_convert_test, point_limit)
         for (int i = 0; i < 3 * triangles; ++i)
             text += "v " + std::to_string(i) + " " + std::to_string(i % 3) + " 0\n";
         for (int t = 0; t < triangles; ++t)
-            text += "f " + std::to_string(3 * t + 1) + " " + std::to_string(3 * t + 2) + " " + std::to_string(3 * t + 3) + "\n";
+            text += "f " + std::to_string(3 * t + 1) + " " + std::to_string(3 * t + 2) + " " +
+                    std::to_string(3 * t + 3) + "\n";
         if (extra_line)
             text += "v 0 0 7\nl 1 " + std::to_string(3 * triangles + 1) + "\n";
         return scratch.write(std::to_string(triangles) + ".obj", text);
@@ -300,9 +302,14 @@ TEST_F(kesto_convert_test, old_object_gets_its_larger_polygons_cut)
     // An arrow (concave, 7 points, area 10), a square (4), triangles (2 each), a line and a free
     // point, all in z = 0 and facing +z.
     old.points = {0, 1, 0, 3, 1, 0, 3, 0, 0, 5, 2, 0, 3, 4, 0, 3, 3, 0, 0, 3, 0, 6, 0, 0, 8, 0, 0, 8, 2, 0, 6, 2, 0};
-    old.polygons = {{7, 0, 1, 2, 3, 4, 5, 6, 1}, {4, 7, 8, 9, 10, 1}, {3, 7, 8, 9, 1}, {2, 0, 7, 1}, {1, 3, 1},
+    old.polygons = {{7, 0, 1, 2, 3, 4, 5, 6, 1},
+                    {4, 7, 8, 9, 10, 1},
+                    {3, 7, 8, 9, 1},
+                    {2, 0, 7, 1},
+                    {1, 3, 1},
                     // A detail polygon (negative surface) with one detail: both become ordinary ones.
-                    {3, 8, 9, 10, -1, 1}, {3, 7, 9, 10, 1}};
+                    {3, 8, 9, 10, -1, 1},
+                    {3, 7, 9, 10, 1}};
     const std::string in = old.bytes();
     const fs::path path = scratch.write("old.lwo", in);
     const run_s result = convert(path, scratch.path() / "new.lwo");
@@ -357,7 +364,8 @@ TEST_F(kesto_convert_test, damaged_old_objects)
         const fs::path path = scratch.write("bad.lwo", in.substr(0, in.size() - c.cut));
         const run_s result = convert(path, scratch.path() / "bad-out.lwo");
         EXPECT_EQ(result.exit_code, 1);
-        EXPECT_NE(result.err.find("CONVERT Error [" + path.string() + "]: " + c.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("CONVERT Error [" + path.string() + "]: " + c.message), std::string::npos)
+            << result.err;
         EXPECT_FALSE(fs::exists(scratch.path() / "bad-out.lwo"));
     }
 }
@@ -426,7 +434,7 @@ TEST_F(kesto_convert_test, the_engine_loads_what_it_writes)
         const auto mesh = import(scratch.path() / "made.lwo");
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->point_count(), c.points);
-        EXPECT_EQ(mesh->face_count(), c.faces);  // the OBJ's 7 triangles and its line
+        EXPECT_EQ(mesh->face_count(), c.faces);          // the OBJ's 7 triangles and its line
         EXPECT_EQ(mesh->material_count(), c.materials);  // the OBJ's line is an element of its own
         EXPECT_EQ(mesh->min_corner(), c.low);
         EXPECT_EQ(mesh->max_corner(), c.high);
@@ -512,7 +520,8 @@ TEST_F(kesto_convert_test, refuses_what_the_engine_could_not_load)
         {"form length 1", "FORM\0\0\0\1LWOB"s, "CONVERT Error [%]: Unexpected end of file!"},
         {"form length 2", "FORM\0\0\0\2LWOB"s, "CONVERT Error [%]: Unexpected end of file!"},
         {"no chunks", "FORM\0\0\0\4LWOB"s, "CONVERT Error [%]: Model has no triangles or lines!"},
-        {"one-point polygon", old_object_s{square, {{1, 0, 1}}}.bytes(), "CONVERT Error [%]: Model has no triangles or lines!"},
+        {"one-point polygon", old_object_s{square, {{1, 0, 1}}}.bytes(),
+         "CONVERT Error [%]: Model has no triangles or lines!"},
         {"collinear quad", old_object_s{{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}, {{4, 0, 1, 2, 3, 1}}}.bytes(),
          "CONVERT Error [%]: Model has no triangles or lines!"},
         {"16,000-point line", line.bytes(), "CONVERT Error [%]: Model has no triangles or lines!"},

@@ -98,7 +98,7 @@ int occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(kesto_inspect_object, reports_the_meshes_faces_and_lights_of_the_shared_3d_studio_files)
 {

@@ -36,7 +36,7 @@ run_s inspect(const scratch_dir_c& scratch, const std::string& arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole_file(out), read_whole_file(err)};
 }
 
-} // namespace
+}  // namespace
 
 TEST(kesto_inspect_dump, prints_the_dump_after_loading)
 {
@@ -56,7 +56,8 @@ TEST(kesto_inspect_dump, prints_the_dump_after_loading)
 
     // The same show packed into an archive reads the same.
     const std::string archive = "'" + (scratch.path() / "show.qar").string() + "'";
-    ASSERT_EQ(std::system((std::string(KESTO_BINARY_DIR) + "/qar pack " + show + " " + archive + " >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string(KESTO_BINARY_DIR) + "/qar pack " + show + " " + archive + " >/dev/null").c_str()), 0);
     run = inspect(scratch, "dump " + archive + " scripts/inner.dem");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "DEMO \"scripts/inner.dem\" (0 kb)\nObjects: 0 (0 kb)\n");
@@ -100,8 +101,8 @@ TEST(kesto_inspect_dump, shows_the_renderer_made_on_an_offscreen_surface)
     // The dump's texts are pinned in the engine's suites; here, that the tool made the renderer on a
     // surface (its capability report is there), its child and its event.
     EXPECT_EQ(run.out.rfind("DEMO \"show.dem\" (0 kb)\n", 0), 0u) << run.out;
-    for (const char* part : {"RENDERER Object \"R\" (0 kb)\n", "\nOpenGL Vendor: ", "RENDERER.FPS_COUNTER Object \"Fps\"\n",
-                             "RENDERER.FLASH Event \"Hello\"\n"})
+    for (const char* part : {"RENDERER Object \"R\" (0 kb)\n", "\nOpenGL Vendor: ",
+                             "RENDERER.FPS_COUNTER Object \"Fps\"\n", "RENDERER.FLASH Event \"Hello\"\n"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
 }
 
@@ -117,9 +118,9 @@ TEST(kesto_inspect_dump, opens_sound_objects_without_a_sound_card)
     EXPECT_EQ(run.err, "");
     // The dump's texts are pinned in the engine's suites; here, that the tool made the sound object,
     // its music ring and its values on a mixer that plays nowhere.
-    for (const char* part : {"DEMO \"sound.dem\" (88 kb)\n", "SOUND_SYS Object \"Snd\"\n", "Control: 3D Parameters\n",
-                             "\"music.mp3\", 2/44100/16, 86 kB\n", "SOUND_SYS.MP3_STREAM Object \"Music\"\n",
-                             "Blocks: 16\n"})
+    for (const char* part :
+         {"DEMO \"sound.dem\" (88 kb)\n", "SOUND_SYS Object \"Snd\"\n", "Control: 3D Parameters\n",
+          "\"music.mp3\", 2/44100/16, 86 kB\n", "SOUND_SYS.MP3_STREAM Object \"Music\"\n", "Blocks: 16\n"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << run.out;
 }
 
@@ -142,7 +143,7 @@ long cpu_ticks_of(int process)
     return user + system;
 }
 
-} // namespace
+}  // namespace
 
 // The dump has nothing to finish: SIGINT and SIGTERM end it at once, even inside a load that takes
 // long (eight flare pictures of the largest size with every ray and streak, tens of seconds).
@@ -156,9 +157,9 @@ TEST(kesto_inspect_dump, sigint_and_sigterm_end_it_with_their_exit_codes)
         SCOPED_TRACE(signal);
         child_process_c::options_s options;
         options.stderr_path = scratch.path() / "stderr";
-        child_process_c tool({std::string(KESTO_BINARY_DIR) + "/kesto-inspect", "dump",
-                              (scratch.path() / "show").string(), "wait.dem"},
-                             options);
+        child_process_c tool(
+            {std::string(KESTO_BINARY_DIR) + "/kesto-inspect", "dump", (scratch.path() / "show").string(), "wait.dem"},
+            options);
         ASSERT_TRUE(tool.started());
         // Starting up takes a small part of a second of processor time; past a whole second the tool
         // is inside the load.
@@ -174,22 +175,25 @@ TEST(kesto_inspect_object, prints_what_the_object_loader_made_of_a_file)
 {
     scratch_dir_c scratch;
     scratch.write("show/scenes/cube.lwo", red_cube_lwo());
-    scratch.write("show/scenes/red.scn", "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Cube cube.lwo\n"
-                                         "AddLight Sun DISTANT\n");
+    scratch.write("show/scenes/red.scn",
+                  "SCENE\nAddCamera Cam\nCameraPosition Cam {0 0 -10}\nLoadObject Cube cube.lwo\n"
+                  "AddLight Sun DISTANT\n");
     scratch.write("show/notes.txt", "Just some words\n");
     const std::string show = "'" + (scratch.path() / "show").string() + "'";
     const std::string archive = "'" + (scratch.path() / "show.qar").string() + "'";
-    ASSERT_EQ(std::system((std::string(KESTO_BINARY_DIR) + "/qar pack " + show + " " + archive + " >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string(KESTO_BINARY_DIR) + "/qar pack " + show + " " + archive + " >/dev/null").c_str()), 0);
 
     for (const std::string& source : {show, archive}) {
         run_s run = inspect(scratch, "object " + source + " scenes/red.scn");
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out.rfind("SCENE \"scenes/red.scn\" (1 kb)\nPosition: 0, 0, 0\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
-                                "Minimum Corner: -1, -1, -1\nMaximum Corner: 1, 1, 1\nCenter: 0, 0, 0\nExtent: 2x2x2\n"
-                                "Objects: 1\nPoints: 8\nFaces: 12\nMaterials: 1\nLights: 1\nCameras: 1\n\nMESH \"Cube\"",
-                                0),
-                  0u)
+        EXPECT_EQ(
+            run.out.rfind("SCENE \"scenes/red.scn\" (1 kb)\nPosition: 0, 0, 0\nDirection: 0\xB0, 0\xB0, 0\xB0\n"
+                          "Minimum Corner: -1, -1, -1\nMaximum Corner: 1, 1, 1\nCenter: 0, 0, 0\nExtent: 2x2x2\n"
+                          "Objects: 1\nPoints: 8\nFaces: 12\nMaterials: 1\nLights: 1\nCameras: 1\n\nMESH \"Cube\"",
+                          0),
+            0u)
             << run.out;
         EXPECT_NE(run.out.find("\n\nLIGHT \"Sun\" (Distant)\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("\n\nCAMERA \"Cam\"\nZoom: 3.2\nPosition: 0, 0, -10\n"), std::string::npos) << run.out;
@@ -268,12 +272,12 @@ namespace {
 struct check_case_s {
     const char* title;
     std::vector<std::pair<const char*, const char*>> files;  // below the show folder
-    const char* arguments;                                     // after "check"
-    const char* expected;  // '@' stands for the show folder
+    const char* arguments;                                   // after "check"
+    const char* expected;                                    // '@' stands for the show folder
     int exit_code;
 };
 
-} // namespace
+}  // namespace
 
 TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
 {
@@ -286,8 +290,8 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
     const std::string follow = std::string("DEMO\n") + renderer +
                                "R.AddObject World SCENE world.scn\nR.World.AddEvent Play PLAY\n"
                                "R.World.AddEvent Again PLAY\n";
-    const std::string nested = std::string("DEMO\n") + renderer +
-                               "R.AddObject A SCENE a.scn\nR.AddObject B SCENE sub/b.scn\n";
+    const std::string nested =
+        std::string("DEMO\n") + renderer + "R.AddObject A SCENE a.scn\nR.AddObject B SCENE sub/b.scn\n";
     const std::string times = std::string("DEMO\n") + renderer +
                               "R.AddEvent Never FADE_IN TIME=-1\nWaitFor 2\nWaitFor 1\n"
                               "R.AddEvent Tint BLEND TIME=1 COLOR={1 x 1}\n";
@@ -297,13 +301,17 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
     const std::string names = std::string("DEMO\n") + renderer + "R.AddObject \a SCENE gone\x1b[2J.scn\n";
     const std::string picture = std::string("DEMO\n") + renderer + "R.AddObject A SCENE sub/a.scn\n";
     const std::vector<check_case_s> cases = {
-        {"four problems", {{"four.dem", four.c_str()}}, "four.dem",
+        {"four problems",
+         {{"four.dem", four.c_str()}},
+         "four.dem",
          "four.dem:4: warning: unknown parameter ENDCOLOUR\n"
          "four.dem:7: warning: malformed number: TIME=1,5\n"
          "four.dem:8: error: FSHELL Error [@/world.scn]: File does not exist!\n"
          "four.dem:9: error: DEMO Error [FlyTo]: Unknown command!\n",
          1},
-        {"commands on an object that was never made", {{"follow.dem", follow.c_str()}}, "follow.dem",
+        {"commands on an object that was never made",
+         {{"follow.dem", follow.c_str()}},
+         "follow.dem",
          "follow.dem:4: error: FSHELL Error [@/world.scn]: File does not exist!\n"
          "follow.dem:5: note: \"R.World\" could not be made (follow.dem:4); its later commands are skipped\n",
          1},
@@ -316,13 +324,17 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
          "nested.dem:5: note: loads sub\\b.scn\n"
          "sub\\b.scn:3: error: SCRIPT Error [LoadObject]: Invalid number of parameters!\n",
          1},
-        {"times the engine takes silently", {{"times.dem", times.c_str()}}, "times.dem",
+        {"times the engine takes silently",
+         {{"times.dem", times.c_str()}},
+         "times.dem",
          "times.dem:4: warning: TIME=-1: the event never ends\n"
          "times.dem:6: warning: WaitFor 1 is earlier than the wait before it\n"
          "times.dem:7: warning: malformed number: COLOR=1 x 1\n",
          0},
         {"warnings count with --strict", {{"times.dem", times.c_str()}}, "--strict times.dem", nullptr, 1},
-        {"a name in another letter case", {{"cased.dem", cased.c_str()}, {"a.scn", "SCENE\n"}}, "cased.dem",
+        {"a name in another letter case",
+         {{"cased.dem", cased.c_str()}, {"a.scn", "SCENE\n"}},
+         "cased.dem",
          "cased.dem:4: warning: \"A.SCN\" is stored as \"a.scn\": the name matches only when letter case is ignored\n"
          "cased.dem:4: error: FSHELL Error [@/A.SCN]: File does not exist!\n",
          1},
@@ -347,11 +359,15 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
          "picture.dem:4: note: loads sub\\a.scn\n"
          "sub\\a.scn:2: error: FSHELL Error [@/sub/gone.png]: File does not exist!\n",
          1},
-        {"a demo that ends before its script does", {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}}, "ends.dem",
+        {"a demo that ends before its script does",
+         {{"ends.dem", "DEMO\nWaitFor 1\nFlyTo 3\n"}},
+         "ends.dem",
          "ends.dem:2: warning: the demo ends at 0.1 s, as nothing runs any more: the commands after this one are "
          "never read\n",
          0},
-        {"no demo script", {{"not.dem", "SCENE\n"}}, "not.dem",
+        {"no demo script",
+         {{"not.dem", "SCENE\n"}},
+         "not.dem",
          "not.dem: error: DEMO Error [not.dem]: Unknown file format!\n",
          1},
         {"bad usage", {}, "only-one-word", "", 2},
@@ -362,9 +378,9 @@ TEST(kesto_inspect_check, prints_every_problem_with_its_file_and_line)
         for (const auto& [name, text] : c.files)
             scratch.write(std::string("SHOW/") + name, text);
         const std::string show = "'" + (scratch.path() / "SHOW").string() + "'";
-        const run_s run = inspect(scratch, std::string("check ") +
-                                               (std::strcmp(c.arguments, "only-one-word") == 0 ? "" : show + " ") +
-                                               c.arguments);
+        const run_s run =
+            inspect(scratch, std::string("check ") +
+                                 (std::strcmp(c.arguments, "only-one-word") == 0 ? "" : show + " ") + c.arguments);
         EXPECT_EQ(run.exit_code, c.exit_code);
         if (c.expected) {
             std::string expected = c.expected;

@@ -24,7 +24,7 @@ command_result_s check_with(const std::string& file, const std::string& include)
     return run_command("cd '" + tree.path().string() + "' && git init -q . && tools/layers/check 2>&1");
 }
 
-} // namespace
+}  // namespace
 
 TEST(layers_check, this_repository_keeps_the_order)
 {
@@ -53,9 +53,9 @@ TEST(layers_check, an_include_against_the_order_fails_and_is_named)
         {"audio/wave.cpp", "render/image/image.h", nullptr},  // a lower line beside it
         {"draw/gl_camera.cpp", "scene/camera.h", nullptr},
         {"render/renderer.cpp", "render/image/image.h", nullptr},
-        {"player/main.cpp", "platform/sdl_window.h", nullptr},  // the programs sit on top
+        {"player/main.cpp", "platform/sdl_window.h", nullptr},          // the programs sit on top
         {"tools/x/main.cpp", "tests/support/test_support.h", nullptr},  // one line without "|": one level
-        {"core/string.h", "vector", nullptr},  // not one of ours
+        {"core/string.h", "vector", nullptr},                           // not one of ours
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " includes " + c.include);

@@ -20,7 +20,7 @@ float be_float(const std::string& s, size_t at)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 uint16_t lwob_file_s::u16(const std::string& surface, const char* id) const
 {

@@ -91,7 +91,7 @@ std::string random_bytes(size_t size)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(qar_tool_test, pack_list_extract_and_verify_round_trip)
 {
@@ -164,7 +164,8 @@ TEST_F(qar_tool_test, pack_refuses_what_the_archive_cannot_hold_and_keeps_the_ol
 
 TEST_F(qar_tool_test, extract_and_verify_refuse_names_that_leave_the_directory)
 {
-    for (const std::string hostile : {"..\\escaped", "a\\..\\..\\escaped", "\\escaped", "/escaped", "C:\\escaped", "c:escaped", "dir\\"}) {
+    for (const std::string hostile :
+         {"..\\escaped", "a\\..\\..\\escaped", "\\escaped", "/escaped", "C:\\escaped", "c:escaped", "dir\\"}) {
         SCOPED_TRACE(hostile);
         const std::string archive = archive_with({{"fine.txt", "fine"}, {hostile, "evil"}});
         const run_s verified = qar({"verify", archive});

@@ -95,7 +95,7 @@ void fit_frame(const std::vector<uint8_t>& frame, int32_t width, int32_t height,
                     static_cast<size_t>(w) * 4);
 }
 
-} // namespace
+}  // namespace
 
 int64_t frames_in(double seconds, int fps)
 {

@@ -1,4 +1,5 @@
-// kesto-capture [--size WxH] [--fps N] [--start S] [--seconds D] [--frames DIR] [--wav FILE] [--video FILE] SOURCE SCRIPT
+// kesto-capture [--size WxH] [--fps N] [--start S] [--seconds D] [--frames DIR] [--wav FILE] [--video FILE] SOURCE
+// SCRIPT
 #include "core/error.h"
 #include "platform/stop_signals.h"
 #include "tools/kesto-capture/capture.h"
@@ -15,7 +16,7 @@ constexpr const char* usage_text =
     "                     [--video FILE] SOURCE SCRIPT\n"
     "       kesto-capture --help | --version\n";
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -23,8 +23,7 @@ void on_png_error(png_structp png, png_const_charp message)
 void on_png_warning(png_structp, png_const_charp) {}
 
 // The libpng part, apart from anything with a destructor, since a libpng error jumps out of it.
-bool encode(std::FILE* file, const std::vector<png_bytep>& rows, int32_t width, int32_t height,
-            png_failure_s& failure)
+bool encode(std::FILE* file, const std::vector<png_bytep>& rows, int32_t width, int32_t height, png_failure_s& failure)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     if (!png)
@@ -37,8 +36,8 @@ bool encode(std::FILE* file, const std::vector<png_bytep>& rows, int32_t width, 
     png_init_io(png, file);
     // Frames are written many a second: speed matters more than the last few percent of size.
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_filler(png, 0, PNG_FILLER_AFTER);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
@@ -47,7 +46,7 @@ bool encode(std::FILE* file, const std::vector<png_bytep>& rows, int32_t width, 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool write_png(const std::string& path, const uint8_t* rgba, int32_t width, int32_t height, std::string& error)
 {

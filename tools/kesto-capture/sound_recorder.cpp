@@ -5,10 +5,7 @@ sound_recorder_c::sound_recorder_c(openal_loopback_c& mixer_, const std::string&
 {
 }
 
-int64_t sound_recorder_c::samples_until(int64_t frame) const
-{
-    return frame * static_cast<int64_t>(frequency) / fps;
-}
+int64_t sound_recorder_c::samples_until(int64_t frame) const { return frame * static_cast<int64_t>(frequency) / fps; }
 
 bool sound_recorder_c::record(int64_t frame)
 {

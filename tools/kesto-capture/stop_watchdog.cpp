@@ -9,7 +9,7 @@ namespace {
 // How often the watchdog looks for a signal: the handler may only note it.
 constexpr std::chrono::milliseconds poll_interval{50};
 
-} // namespace
+}  // namespace
 
 stop_watchdog_c::stop_watchdog_c(std::chrono::milliseconds grace_, std::function<int()> finish_)
     : grace(grace_), finish(std::move(finish_)), thread([this] { watch(); })

@@ -69,10 +69,9 @@ bool wait_for(pid_t child)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace
+}  // namespace
 
-video_pipe_c::video_pipe_c(const std::string& ffmpeg, const std::string& path, int32_t width_, int32_t height_,
-                           int fps)
+video_pipe_c::video_pipe_c(const std::string& ffmpeg, const std::string& path, int32_t width_, int32_t height_, int fps)
     : width(width_), height(height_)
 {
     int ends[2];
@@ -81,11 +80,11 @@ video_pipe_c::video_pipe_c(const std::string& ffmpeg, const std::string& path, i
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string rate = std::to_string(fps);
     // The "file:" protocol keeps a name that starts with '-' or looks like a URL a plain file.
-    const std::vector<std::string> args = {
-        "-nostdin", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", size, "-r", rate,
-        "-i", "pipe:0",
-        // Players want even sizes and 4:2:0 colour.
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "file:" + path};
+    const std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
+                                           "-s", size, "-r", rate, "-i", "pipe:0",
+                                           // Players want even sizes and 4:2:0 colour.
+                                           "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", "-movflags",
+                                           "+faststart", "file:" + path};
     child = spawn_ffmpeg(ffmpeg, args, ends[0], ends[1]);
     close(ends[0]);
     if (child < 0) {
@@ -98,10 +97,10 @@ video_pipe_c::video_pipe_c(const std::string& ffmpeg, const std::string& path, i
 bool video_pipe_c::add_sound(const std::string& ffmpeg, const std::string& path, const std::string& wav)
 {
     const std::string joined = path + ".sound.mp4";
-    const std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-i", "file:" + path,
-                                           "-i", "file:" + wav, "-map", "0:v", "-map", "1:a", "-c:v", "copy",
-                                           "-c:a", "aac", "-b:a", "192k", "-shortest", "-movflags", "+faststart",
-                                           "-f", "mp4", "file:" + joined};
+    const std::vector<std::string> args = {"-nostdin",  "-y",          "-loglevel",  "error", "-i",   "file:" + path,
+                                           "-i",        "file:" + wav, "-map",       "0:v",   "-map", "1:a",
+                                           "-c:v",      "copy",        "-c:a",       "aac",   "-b:a", "192k",
+                                           "-shortest", "-movflags",   "+faststart", "-f",    "mp4",  "file:" + joined};
     const pid_t child = spawn_ffmpeg(ffmpeg, args, -1, -1);
     if (child < 0 || !wait_for(child) || std::rename(joined.c_str(), path.c_str()) != 0) {
         std::remove(joined.c_str());
@@ -110,10 +109,7 @@ bool video_pipe_c::add_sound(const std::string& ffmpeg, const std::string& path,
     return true;
 }
 
-video_pipe_c::~video_pipe_c()
-{
-    finish();
-}
+video_pipe_c::~video_pipe_c() { finish(); }
 
 bool video_pipe_c::write(const uint8_t* rgba)
 {

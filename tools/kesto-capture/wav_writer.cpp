@@ -37,7 +37,7 @@ void header(unsigned char (&bytes)[44], uint16_t channels, uint32_t frequency, u
     put32(at, data_bytes);
 }
 
-} // namespace
+}  // namespace
 
 wav_writer_c::wav_writer_c(const std::string& path, uint16_t channels_, uint32_t frequency_)
     : channels(channels_), frequency(frequency_), file(std::fopen(path.c_str(), "wb"))
@@ -47,10 +47,7 @@ wav_writer_c::wav_writer_c(const std::string& path, uint16_t channels_, uint32_t
     failed = !file || std::fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes;
 }
 
-wav_writer_c::~wav_writer_c()
-{
-    finish();
-}
+wav_writer_c::~wav_writer_c() { finish(); }
 
 void wav_writer_c::write(const int16_t* samples, uint32_t frames)
 {

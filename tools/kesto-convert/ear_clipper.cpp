@@ -15,7 +15,7 @@ constexpr double flat_sine = 1e-7;
 constexpr uint64_t work_per_corner = 1024;
 constexpr uint64_t work_floor = 1 << 20;
 
-} // namespace
+}  // namespace
 
 // Corners are tested in passes along the ring. A corner whose neighbour was cut waits for the next
 // pass, so the triangles stay small instead of fanning out from one corner; a corner that is no ear

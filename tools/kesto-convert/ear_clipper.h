@@ -3,9 +3,9 @@
 // the same position never block an ear.
 //
 // The corners are kept in order along a curve that fills the polygon's box, so an ear's test reads
-// only the stretch of the curve that its box spans, and the work on one polygon is bounded: past a budget that grows with the
-// corners (which only polygons that cross themselves or are very intricate reach), the rest is cut
-// without tests, and the polygon is said to be cut roughly.
+// only the stretch of the curve that its box spans, and the work on one polygon is bounded: past a budget that grows
+// with the corners (which only polygons that cross themselves or are very intricate reach), the rest is cut without
+// tests, and the polygon is said to be cut roughly.
 #pragma once
 
 #include "math/vec3.h"
@@ -65,7 +65,7 @@ private:
     void emit(uint32_t v);
 
     std::vector<corner_s> ring;
-    std::vector<place_s> places;  // in order of z
+    std::vector<place_s> places;                 // in order of z
     std::vector<std::vector<uint32_t>> blocked;  // the corners each corner made no ear, some since retested
     std::vector<uint32_t> current, upcoming;     // the corners to test in this pass and the next
     uint32_t pass = 0;

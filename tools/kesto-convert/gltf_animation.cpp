@@ -18,7 +18,10 @@ constexpr uint32_t glb_magic = 0x46546C67, glb_json = 0x4E4F534A, glb_bin = 0x00
 
 int hex_digit(char c)
 {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
 }
 
 struct json_s {
@@ -44,7 +47,10 @@ struct json_s {
 // decoded, nesting bounded. Every error is fatal with what was expected and where.
 class json_reader_c {
 public:
-    json_reader_c(const char* file_name_, const char* text, size_t size) : file_name(file_name_), at(text), end(text + size) {}
+    json_reader_c(const char* file_name_, const char* text, size_t size)
+        : file_name(file_name_), at(text), end(text + size)
+    {
+    }
 
     json_s read()
     {
@@ -218,7 +224,8 @@ private:
             if ((p[i] & 0xC0) != 0x80)
                 return 0;
         // Overlong forms, surrogates and code points past U+10FFFF.
-        if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0) || (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90))
+        if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0) || (c == 0xF0 && p[1] < 0x90) ||
+            (c == 0xF4 && p[1] >= 0x90))
             return 0;
         return n;
     }
@@ -295,8 +302,12 @@ bool decode_base64(const std::string& text, size_t from, std::vector<uint8_t>& o
         }
         if (padding)
             return false;
-        const int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
-                    : c == '+' ? 62 : c == '/' ? 63 : -1;
+        const int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+                      : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                      : c >= '0' && c <= '9' ? c - '0' + 52
+                      : c == '+'             ? 62
+                      : c == '/'             ? 63
+                                             : -1;
         if (v < 0)
             return false;
         bits = bits << 6 | static_cast<uint32_t>(v);
@@ -387,7 +398,8 @@ public:
                 curve.width = curve.path == gltf_curve_s::rotation ? 4 : 3;
                 const json_s& sampler = samplers->items[index(channel, "sampler", samplers->items.size())];
                 const json_s* interpolation = sampler.member("interpolation");
-                const std::string kind = interpolation && interpolation->kind == json_s::string ? interpolation->text : "LINEAR";
+                const std::string kind =
+                    interpolation && interpolation->kind == json_s::string ? interpolation->text : "LINEAR";
                 if (kind == "STEP")
                     curve.interpolation = gltf_curve_s::step;
                 else if (kind == "CUBICSPLINE")
@@ -414,8 +426,8 @@ private:
     // A whole number in [0, limit), or in [0, limit] when `inclusive`.
     uint64_t whole(const json_s* value, uint64_t limit, bool inclusive = false) const
     {
-        if (!value || value->kind != json_s::number || !(value->value >= 0.0) || value->value != std::floor(value->value) ||
-            value->value > 9007199254740992.0)
+        if (!value || value->kind != json_s::number || !(value->value >= 0.0) ||
+            value->value != std::floor(value->value) || value->value > 9007199254740992.0)
             fail("Bad number in the glTF file!");
         const auto n = static_cast<uint64_t>(value->value);
         if (inclusive ? n > limit : n >= limit)
@@ -494,8 +506,11 @@ private:
             double largest;
             bool is_signed;
         };
-        static const component_s components[] = {{5126, 4, 0.0, true}, {5120, 1, 127.0, true}, {5121, 1, 255.0, false},
-                                                 {5122, 2, 32767.0, true}, {5123, 2, 65535.0, false}};
+        static const component_s components[] = {{5126, 4, 0.0, true},
+                                                 {5120, 1, 127.0, true},
+                                                 {5121, 1, 255.0, false},
+                                                 {5122, 2, 32767.0, true},
+                                                 {5123, 2, 65535.0, false}};
         const component_s* component = nullptr;
         for (const component_s& c : components)
             if (c.type == component_type && (c.type == 5126 || scaled))
@@ -512,15 +527,18 @@ private:
         uint64_t stride = element;
         if (view_index) {
             const json_s& view = item("bufferViews", accessor, "bufferView");
-            const std::vector<uint8_t>& data = buffer(index(view, "buffer", list("buffers") ? list("buffers")->items.size() : 0));
-            const uint64_t view_offset = view.member("byteOffset") ? whole(view.member("byteOffset"), data.size(), true) : 0;
+            const std::vector<uint8_t>& data =
+                buffer(index(view, "buffer", list("buffers") ? list("buffers")->items.size() : 0));
+            const uint64_t view_offset =
+                view.member("byteOffset") ? whole(view.member("byteOffset"), data.size(), true) : 0;
             const uint64_t view_length = whole(view.member("byteLength"), data.size() - view_offset, true);
             if (const json_s* given = view.member("byteStride")) {
                 stride = whole(given, 253);
                 if (stride < element)
                     fail("glTF buffer view's stride shorter than its elements!");
             }
-            const uint64_t offset = accessor.member("byteOffset") ? whole(accessor.member("byteOffset"), view_length, true) : 0;
+            const uint64_t offset =
+                accessor.member("byteOffset") ? whole(accessor.member("byteOffset"), view_length, true) : 0;
             if (offset % component->size)
                 fail("glTF accessor not aligned to its components!");
             const uint64_t room = view_length - offset;
@@ -545,8 +563,10 @@ private:
                     value = f;
                 } else {
                     const uint32_t raw = component->size == 1 ? p[0] : static_cast<uint32_t>(p[0] | p[1] << 8);
-                    const int32_t signed_raw = component->size == 1 ? static_cast<int8_t>(raw) : static_cast<int16_t>(raw);
-                    value = component->is_signed ? std::max(signed_raw / component->largest, -1.0) : raw / component->largest;
+                    const int32_t signed_raw =
+                        component->size == 1 ? static_cast<int8_t>(raw) : static_cast<int16_t>(raw);
+                    value = component->is_signed ? std::max(signed_raw / component->largest, -1.0)
+                                                 : raw / component->largest;
                 }
                 out[static_cast<size_t>(i) * width + k] = value;
             }
@@ -590,7 +610,7 @@ private:
     const std::vector<json_s> none;
 };
 
-} // namespace
+}  // namespace
 
 gltf_animation_reader_c::gltf_animation_reader_c(const char* file_name_, const uint8_t* data_, size_t size_,
                                                  file_loader_t load_)

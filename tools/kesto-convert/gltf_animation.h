@@ -22,7 +22,7 @@ struct gltf_curve_s {
 };
 
 struct gltf_animation_data_s {
-    std::vector<std::string> node_names;              // as the file gives them; empty when unnamed
+    std::vector<std::string> node_names;                // as the file gives them; empty when unnamed
     std::vector<std::vector<gltf_curve_s>> animations;  // the curves of each animation, in file order
     std::string unread;  // why some cubic curves were left linear; empty when all were read
 };

@@ -70,7 +70,8 @@ void lwob_triangulator_c::count_surfaces(const chunk_s& chunk)
     counts.surfaces = 0;
     for (uint32_t at = 0; at < chunk.length; ++counts.surfaces) {
         const void* nul = std::memchr(chunk.data + at, 0, chunk.length - at);
-        const uint32_t length = nul ? uint32_t(static_cast<const uint8_t*>(nul) - chunk.data - at) + 1 : chunk.length - at;
+        const uint32_t length =
+            nul ? uint32_t(static_cast<const uint8_t*>(nul) - chunk.data - at) + 1 : chunk.length - at;
         at += length + (length & 1);
     }
 }

@@ -29,7 +29,8 @@ public:
         for (const lws_key_s& key : keys) {
             const auto& v = key.values;
             // Nine significant digits bring every float back exactly.
-            line("  %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+            line("  %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                 v[8]);
             line("  %d 1 0 0 0", key.frame);
         }
         line("EndBehavior %d", 1);
@@ -44,7 +45,7 @@ public:
     std::string text;
 };
 
-} // namespace
+}  // namespace
 
 std::string write_lws(const lws_scene_s& scene)
 {

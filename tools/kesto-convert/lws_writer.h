@@ -19,7 +19,7 @@ using lws_motion_t = std::vector<lws_key_s>;
 struct lws_object_s {
     std::string name;  // the object file's name for an object, the null's name otherwise
     bool null = false;
-    int parent = 0;    // number of the parent among the objects, from 1; 0 for none
+    int parent = 0;  // number of the parent among the objects, from 1; 0 for none
     lws_motion_t motion;
 };
 

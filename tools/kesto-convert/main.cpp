@@ -91,7 +91,7 @@ bool is_scene_name(const char* name)
     return length > 4 && strcasecmp(name + length - 4, ".lws") == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -21,8 +21,8 @@ namespace {
 
 // LightWave's usual smoothing angle, 89.5 degrees: faces meeting at a right angle keep their edge.
 constexpr float smoothing_angle = 1.562069680534925f;
-constexpr size_t point_limit = 65536;  // point indices are 16 bits wide
-constexpr size_t surface_limit = 32767; // surface numbers are signed 16-bit, from 1
+constexpr size_t point_limit = 65536;    // point indices are 16 bits wide
+constexpr size_t surface_limit = 32767;  // surface numbers are signed 16-bit, from 1
 
 float clamp01(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
 
@@ -33,11 +33,12 @@ uint8_t color_byte(float value) { return static_cast<uint8_t>(std::lround(clamp0
 // A fraction as the integer sub-chunks hold it, in 256ths.
 uint16_t in_256ths(float value) { return static_cast<uint16_t>(std::lround(clamp01(value) * 256.0f)); }
 
-} // namespace
+}  // namespace
 
 size_t model_converter_c::point_hash_s::operator()(const point_key_s& key) const
 {
-    return (size_t(key.bits[0]) * 0x9E3779B1u) ^ (size_t(key.bits[1]) * 0x85EBCA77u) ^ (size_t(key.bits[2]) * 0xC2B2AE3Du);
+    return (size_t(key.bits[0]) * 0x9E3779B1u) ^ (size_t(key.bits[1]) * 0x85EBCA77u) ^
+           (size_t(key.bits[2]) * 0xC2B2AE3Du);
 }
 
 model_converter_c::model_converter_c(const char* file_name_) : file_name(file_name_) {}
@@ -125,8 +126,9 @@ void model_converter_c::add_polygon(const uint16_t* point, uint16_t count, uint3
     polygon_s polygon{count, {point[0], point[1], count == 3 ? point[2] : uint16_t(0)}, material};
     if (count == 3 && reverse)
         std::swap(polygon.point[1], polygon.point[2]);
-    const bool degenerate = polygon.point[0] == polygon.point[1] ||
-                            (count == 3 && (polygon.point[1] == polygon.point[2] || polygon.point[0] == polygon.point[2]));
+    const bool degenerate =
+        polygon.point[0] == polygon.point[1] ||
+        (count == 3 && (polygon.point[1] == polygon.point[2] || polygon.point[0] == polygon.point[2]));
     if (degenerate) {
         ++counts.dropped;
         return;
@@ -174,8 +176,9 @@ void model_converter_c::write(lwob_writer_c& out, const aiScene& scene)
         scene.mMaterials[m]->Get(AI_MATKEY_NAME, given);
         const std::string base = given.length ? given.C_Str() : "Surface";
         std::string name = base;
-        for (int n = 2; std::any_of(names.begin(), names.end(),
-                                    [&](const std::string& other) { return equal_nocase(other.c_str(), name.c_str()); });
+        for (int n = 2;
+             std::any_of(names.begin(), names.end(),
+                         [&](const std::string& other) { return equal_nocase(other.c_str(), name.c_str()); });
              ++n)
             name = base + " " + std::to_string(n);
         names.push_back(name);
@@ -240,9 +243,12 @@ void model_converter_c::write_surface(lwob_writer_c& out, const aiMaterial& mate
     const uint8_t color[4] = {color_byte(diffuse.r), color_byte(diffuse.g), color_byte(diffuse.b), 0};
     out.raw(color, sizeof color);
     out.end_subchunk();
-    const std::pair<const char*, uint16_t> integers[] = {
-        {"FLAG", flags}, {"LUMI", in_256ths(luminosity)}, {"DIFF", 256}, {"SPEC", in_256ths(specularity)},
-        {"TRAN", in_256ths(transparency)}, {"GLOS", static_cast<uint16_t>(gloss_units)}};
+    const std::pair<const char*, uint16_t> integers[] = {{"FLAG", flags},
+                                                         {"LUMI", in_256ths(luminosity)},
+                                                         {"DIFF", 256},
+                                                         {"SPEC", in_256ths(specularity)},
+                                                         {"TRAN", in_256ths(transparency)},
+                                                         {"GLOS", static_cast<uint16_t>(gloss_units)}};
     for (const auto& [id, value] : integers) {
         out.begin_subchunk(id);
         out.u16(value);

@@ -32,7 +32,7 @@ private:
     bool kept = false;
 };
 
-} // namespace
+}  // namespace
 
 void write_whole(const char* out_name, const void* bytes, size_t size)
 {

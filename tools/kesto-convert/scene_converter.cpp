@@ -103,8 +103,8 @@ std::array<double, 4> hermite(const gltf_curve_s& curve, double seconds)
     const size_t k = static_cast<size_t>(std::upper_bound(t.begin(), t.end(), seconds) - t.begin()) - 1;
     const double d = t[k + 1] - t[k], s = (seconds - t[k]) / d, s2 = s * s, s3 = s2 * s;
     for (size_t i = 0; i < w; ++i)
-        out[i] = (2 * s3 - 3 * s2 + 1) * at(k, 1, i) + (s3 - 2 * s2 + s) * d * at(k, 2, i) + (-2 * s3 + 3 * s2) * at(k + 1, 1, i) +
-                 (s3 - s2) * d * at(k + 1, 0, i);
+        out[i] = (2 * s3 - 3 * s2 + 1) * at(k, 1, i) + (s3 - 2 * s2 + s) * d * at(k, 2, i) +
+                 (-2 * s3 + 3 * s2) * at(k + 1, 1, i) + (s3 - s2) * d * at(k + 1, 0, i);
     return out;
 }
 
@@ -172,15 +172,13 @@ std::array<double, 3> heading_pitch_bank(const rotation_t& m)
 {
     const double pitch = std::asin(std::clamp(-m[1][2], -1.0, 1.0));
     if (std::fabs(m[1][2]) < 1.0 - 1e-9)
-        return {std::atan2(m[0][2], m[2][2]) * to_degrees, pitch * to_degrees, std::atan2(m[1][0], m[1][1]) * to_degrees};
+        return {std::atan2(m[0][2], m[2][2]) * to_degrees, pitch * to_degrees,
+                std::atan2(m[1][0], m[1][1]) * to_degrees};
     // Looking straight up or down, heading and bank turn about the same axis: heading takes it all.
     return {std::atan2(-m[2][0], m[0][0]) * to_degrees, pitch * to_degrees, 0.0};
 }
 
-double unwrap(double angle, double near)
-{
-    return angle + 360.0 * std::round((near - angle) / 360.0);
-}
+double unwrap(double angle, double near) { return angle + 360.0 * std::round((near - angle) / 360.0); }
 
 // Of the two heading, pitch and bank triples that give the same rotation, the one nearest `near`,
 // each angle a whole number of turns from where it was: consecutive keys then turn the short way.
@@ -207,7 +205,8 @@ values_t channel_values(const trs_s& trs, const rotation_t* basis)
     if (basis)
         rotation = product(rotation, *basis);
     const auto hpb = heading_pitch_bank(rotation);
-    values_t v{trs.position.x, trs.position.y, -trs.position.z, hpb[0], hpb[1], hpb[2], trs.scale.x, trs.scale.y, trs.scale.z};
+    values_t v{trs.position.x, trs.position.y, -trs.position.z, hpb[0],     hpb[1],
+               hpb[2],         trs.scale.x,    trs.scale.y,     trs.scale.z};
     // Adding zero turns −0 into 0, which the file then shows as such.
     for (double& value : v)
         value += 0.0;
@@ -266,7 +265,8 @@ std::vector<uint8_t> read_bytes(const std::string& name, std::optional<uint64_t>
     std::error_code error;
     const bool plain = std::filesystem::is_regular_file(name, error);
     const uint64_t size = plain ? std::filesystem::file_size(name, error) : 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plain && !error ? std::fopen(name.c_str(), "rb") : nullptr, std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plain && !error ? std::fopen(name.c_str(), "rb") : nullptr,
+                                                         std::fclose);
     if (!file)
         ::fatal(convert_module, name.c_str(), "Unable to read file!");
     if (length && size < *length)
@@ -304,7 +304,7 @@ const T* choose(T* const* items, unsigned count, const std::string& wanted, cons
     return chosen;
 }
 
-} // namespace
+}  // namespace
 
 scene_converter_c::scene_converter_c(const char* file_name_, scene_options_s options_)
     : file_name(file_name_), options(std::move(options_))
@@ -318,11 +318,13 @@ void scene_converter_c::convert()
     // The file's own curves are read first: a glTF file that lies about its data goes no further.
     if (is_gltf) {
         const std::string name(file_name);
-        const std::string folder = name.find('/') == std::string::npos ? std::string() : name.substr(0, name.rfind('/') + 1);
+        const std::string folder =
+            name.find('/') == std::string::npos ? std::string() : name.substr(0, name.rfind('/') + 1);
         const std::vector<uint8_t> bytes = read_bytes(name, std::nullopt);
-        gltf = gltf_animation_reader_c(file_name, bytes.data(), bytes.size(), [&](const std::string& relative, uint64_t length) {
-                   return read_bytes(folder + relative, length);
-               }).read();
+        gltf = gltf_animation_reader_c(
+                   file_name, bytes.data(), bytes.size(),
+                   [&](const std::string& relative, uint64_t length) { return read_bytes(folder + relative, length); })
+                   .read();
     }
     const aiScene* scene = importer.ReadFile(file_name, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
     if (!scene || !scene->mRootNode) {
@@ -361,8 +363,8 @@ void scene_converter_c::convert()
         if (light.type != lws_light_s::distant) {
             const auto& p = placed_lights[i].position;
             const double d = std::hypot(p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]);
-            const double attenuation = source.mAttenuationConstant + source.mAttenuationLinear * d +
-                                       source.mAttenuationQuadratic * d * d;
+            const double attenuation =
+                source.mAttenuationConstant + source.mAttenuationLinear * d + source.mAttenuationQuadratic * d * d;
             if (attenuation > 1e-6)
                 falloff = 1.0 / attenuation;
         }
@@ -374,7 +376,8 @@ void scene_converter_c::convert()
 
 std::string scene_converter_c::summary() const
 {
-    const size_t nulls = std::count_if(lws.objects.begin(), lws.objects.end(), [](const lws_object_s& o) { return o.null; });
+    const size_t nulls =
+        std::count_if(lws.objects.begin(), lws.objects.end(), [](const lws_object_s& o) { return o.null; });
     return plural(lws.objects.size() - nulls, "object", "objects") + ", " + plural(nulls, "null", "nulls") +
            ", 1 camera, " + plural(lws.lights.size(), "light", "lights") + ", " +
            plural(static_cast<size_t>(lws.last_frame - lws.first_frame + 1), "frame", "frames") + " at " +
@@ -407,13 +410,14 @@ void scene_converter_c::match_curves(const aiScene& scene)
         note("the library reads other animations than the glTF file holds: curves are sampled as straight lines");
         return;
     }
-    const size_t chosen = static_cast<size_t>(std::find(scene.mAnimations, scene.mAnimations + scene.mNumAnimations, animation) -
-                                              scene.mAnimations);
+    const size_t chosen = static_cast<size_t>(
+        std::find(scene.mAnimations, scene.mAnimations + scene.mNumAnimations, animation) - scene.mAnimations);
     for (const gltf_curve_s& curve : gltf.animations[chosen]) {
         if (curve.interpolation == gltf_curve_s::linear)
             continue;
         const std::string& given = gltf.node_names[static_cast<size_t>(curve.node)];
-        const std::string name = (given.empty() ? "nodes[" + std::to_string(curve.node) + "]" : given).substr(0, MAXLEN - 1);
+        const std::string name =
+            (given.empty() ? "nodes[" + std::to_string(curve.node) + "]" : given).substr(0, MAXLEN - 1);
         auto [entry, added] = curves.try_emplace(name);
         if (added || curve.node < entry->second.node)
             entry->second = {curve.node, {}};
@@ -472,7 +476,8 @@ void scene_converter_c::choose_timing()
 
 void scene_converter_c::choose_camera(const aiScene& scene)
 {
-    camera = choose(scene.mCameras, scene.mNumCameras, options.camera, "camera", "No camera of that name in the scene!");
+    camera =
+        choose(scene.mCameras, scene.mNumCameras, options.camera, "camera", "No camera of that name in the scene!");
 }
 
 void scene_converter_c::note_limits() const
@@ -514,8 +519,8 @@ void scene_converter_c::visit(const aiScene& scene, const aiNode& node, const ai
     // A camera or light takes the node's motion itself unless the node also shows meshes or carries
     // other items; then the node becomes an object or null and the camera or light rides on it.
     int own = parent;
-    const bool needs_object = node.mNumMeshes || ((is_light || is_camera) ? children_carry
-                                                                          : channel || !is_identity(node.mTransformation));
+    const bool needs_object =
+        node.mNumMeshes || ((is_light || is_camera) ? children_carry : channel || !is_identity(node.mTransformation));
     if (needs_object)
         own = add_object(scene, node, world, parent);
     if (is_light)
@@ -570,22 +575,20 @@ void scene_converter_c::add_light(const aiLight& source, const aiNode& node, con
     light.name = unique_name(node.mName.C_Str(), "");
     light.parent = parent;
     switch (source.mType) {
-    case aiLightSource_DIRECTIONAL:
-        light.type = lws_light_s::distant;
-        break;
+    case aiLightSource_DIRECTIONAL: light.type = lws_light_s::distant; break;
     case aiLightSource_SPOT:
         light.type = lws_light_s::spot;
         light.cone_angle = source.mAngleOuterCone * to_degrees;
         light.edge_angle = std::max(0.0f, source.mAngleOuterCone - source.mAngleInnerCone) * to_degrees;
         break;
-    case aiLightSource_POINT:
-        break;
+    case aiLightSource_POINT: break;
     default:
-        note("light \"" + light.name + "\" is neither a point, a spot nor a directional light; it becomes a point light");
+        note("light \"" + light.name +
+             "\" is neither a point, a spot nor a directional light; it becomes a point light");
         break;
     }
-    const rotation_t basis = basis_of(source.mDirection.SquareLength() > 0 ? source.mDirection : aiVector3D(0, 0, -1),
-                                      source.mUp);
+    const rotation_t basis =
+        basis_of(source.mDirection.SquareLength() > 0 ? source.mDirection : aiVector3D(0, 0, -1), source.mUp);
     light.motion = motion_of(own_motion ? &node : nullptr, &basis);
     const aiVector3D p = world * aiVector3D(0, 0, 0);
     placed_lights.push_back({&source, {p.x, p.y, -p.z}});

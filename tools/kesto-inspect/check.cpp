@@ -99,8 +99,8 @@ public:
     {
         // The demo script itself is asked for before any script is open.
         const std::string where = open_scripts.empty() ? asked : where_of(*open_scripts.back());
-        print(where, "warning", "\"" + asked + "\" is stored as \"" + stored +
-                                    "\": the name matches only when letter case is ignored");
+        print(where, "warning",
+              "\"" + asked + "\" is stored as \"" + stored + "\": the name matches only when letter case is ignored");
     }
     // The demo script's current command.
     std::string demo_where() const { return open_scripts.empty() ? std::string("?") : where_of(*open_scripts.front()); }
@@ -245,8 +245,9 @@ void checker_c::run(demo_c& demo, const script_c& script, const std::function<vo
     if (failed_object_s* behind = failed_object_behind(script, name)) {
         // The object was never made, so whatever is sent to it fails too: said once, not each time.
         if (!behind->followed)
-            print(where, "note", "\"" + behind->path + "\" could not be made (" + behind->made_at +
-                                     "); its later commands are skipped");
+            print(where, "note",
+                  "\"" + behind->path + "\" could not be made (" + behind->made_at +
+                      "); its later commands are skipped");
         behind->followed = true;
         return;
     }
@@ -437,8 +438,9 @@ int run(int argc, char** argv)
         while (!demo.script_finished()) {
             if (clock.now >= time_cap_ms) {
                 checker.print(checker.demo_where(), "note",
-                              "the check stops after " + seconds_text(clock.now) + " s of demo time; the commands "
-                              "after this one are not followed");
+                              "the check stops after " + seconds_text(clock.now) +
+                                  " s of demo time; the commands "
+                                  "after this one are not followed");
                 break;
             }
             clock.now += step_ms;
@@ -472,4 +474,4 @@ int run(int argc, char** argv)
 
 const inspect_command_c command("check", usage_text, run);
 
-} // namespace
+}  // namespace

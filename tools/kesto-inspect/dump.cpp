@@ -42,4 +42,4 @@ int run(int argc, char** argv)
 
 const inspect_command_c command("dump", usage_text, run);
 
-} // namespace
+}  // namespace

@@ -40,4 +40,4 @@ int run_image(int argc, char** argv)
 
 const inspect_command_c image_command("image", "FILE DEPTH", run_image);
 
-} // namespace
+}  // namespace

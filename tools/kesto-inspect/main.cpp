@@ -30,7 +30,7 @@ std::string usage_text()
 
 int usage() { return bad_usage(usage_text().c_str()); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -39,8 +39,7 @@ int main(int argc, char** argv)
     // Nothing is written that would need finishing, so Ctrl-C and SIGTERM end the process at once
     // (without this, SDL would take them and leave them unread).
     const stop_signals_c signals(stop_signals_c::when_e::at_once);
-    if (const int answered = answer_help_or_version(argc, argv, "kesto-inspect", usage_text().c_str());
-        answered >= 0)
+    if (const int answered = answer_help_or_version(argc, argv, "kesto-inspect", usage_text().c_str()); answered >= 0)
         return answered;
     if (argc < 2)
         return usage();

@@ -1,10 +1,10 @@
 // kesto-inspect object SOURCE FILE: loads FILE from SOURCE through the object loader chain, as a scene
 // script's "LoadObject" does, with the pictures in the texture cache of a renderer on an offscreen
 // surface, and prints the info dump of what it made.
+#include "scene/object.h"
 #include "core/printable.h"
 #include "fshell/source.h"
 #include "render/windowed_gl_renderer.h"
-#include "scene/object.h"
 #include "stage/stage_loader.h"
 #include "tools/kesto-inspect/inspect_command.h"
 #include "tools/kesto-inspect/offscreen_surface.h"
@@ -40,4 +40,4 @@ int run(int argc, char** argv)
 
 const inspect_command_c command("object", usage_text, run);
 
-} // namespace
+}  // namespace

@@ -2,7 +2,6 @@
 
 #include "core/byte_order.h"
 
-
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +19,7 @@ constexpr uint32_t round_constants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-} // namespace
+}  // namespace
 
 sha256_c::sha256_c()
     : state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}

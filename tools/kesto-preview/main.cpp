@@ -17,7 +17,7 @@ namespace {
 constexpr const char* usage_text = "usage: kesto-preview [--size WxH] SOURCE SCRIPT\n"
                                    "       kesto-preview --help | --version\n";
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -25,7 +25,7 @@ uint32_t to_ms(double seconds)
     return static_cast<uint32_t>(std::llround(std::min(seconds, latest_seconds) * 1000.0));
 }
 
-} // namespace
+}  // namespace
 
 void set_preview_fatal_handler() { set_fatal_handler(throw_fatal); }
 
@@ -69,8 +69,7 @@ std::string preview_title(const std::string& script, double seconds, const char*
     return title;
 }
 
-preview_c::preview_c(const preview_options_s& options_, std::span<const object_type_s> types_,
-                     preview_sound_c& sound_)
+preview_c::preview_c(const preview_options_s& options_, std::span<const object_type_s> types_, preview_sound_c& sound_)
     : options(options_), types(types_), sound(sound_)
 {
 }
@@ -90,10 +89,7 @@ void preview_c::on_destroy()
     source.reset();
 }
 
-double preview_c::seconds()
-{
-    return static_cast<double>(clock.milliseconds()) / 1000.0;
-}
+double preview_c::seconds() { return static_cast<double>(clock.milliseconds()) / 1000.0; }
 
 void preview_c::reload(double at)
 {
@@ -230,27 +226,13 @@ void preview_c::on_key(window_key_e key)
             clock.run_from(clock.milliseconds());
         }
         break;
-    case window_key_e::left:
-        seek(seconds() - 5.0);
-        break;
-    case window_key_e::right:
-        seek(seconds() + 5.0);
-        break;
-    case window_key_e::page_up:
-        seek(seconds() - 30.0);
-        break;
-    case window_key_e::page_down:
-        seek(seconds() + 30.0);
-        break;
-    case window_key_e::home:
-        seek(0.0);
-        break;
-    case window_key_e::r:
-        reload(seconds());
-        break;
-    case window_key_e::q:
-        window->destroy();
-        return;
+    case window_key_e::left: seek(seconds() - 5.0); break;
+    case window_key_e::right: seek(seconds() + 5.0); break;
+    case window_key_e::page_up: seek(seconds() - 30.0); break;
+    case window_key_e::page_down: seek(seconds() + 30.0); break;
+    case window_key_e::home: seek(0.0); break;
+    case window_key_e::r: reload(seconds()); break;
+    case window_key_e::q: window->destroy(); return;
     }
     show_title(true);
 }
@@ -269,6 +251,8 @@ void preview_c::show_title(bool now, const char* state)
     }
     if (window)
         window->set_title(preview_title(options.script, seconds(),
-                                        state ? state : playing && !ended && demo ? "playing" : "paused", fps,
-                                        report));
+                                        state                       ? state
+                                        : playing && !ended && demo ? "playing"
+                                                                    : "paused",
+                                        fps, report));
 }

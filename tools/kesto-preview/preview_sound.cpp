@@ -10,12 +10,9 @@ constexpr double catch_up_fps = 60.0;
 // Frames mixed at a time: a long stretch is mixed in pieces, into a buffer of bounded size.
 constexpr int64_t mix_piece = 4096;
 
-int64_t frames_at(uint32_t ms, uint32_t frequency)
-{
-    return static_cast<int64_t>(ms) * frequency / 1000;
-}
+int64_t frames_at(uint32_t ms, uint32_t frequency) { return static_cast<int64_t>(ms) * frequency / 1000; }
 
-} // namespace
+}  // namespace
 
 void system_output_c::hear(const int16_t* samples, uint32_t frames, uint16_t channels, uint32_t frequency)
 {

@@ -58,11 +58,10 @@ private:
     std::vector<int16_t> buffer;
 };
 
-// Runs `demo`, made with `clock` held at 0, from its start up to `ms` without hearing it, on the fixed 60 Hz step the player's
-// display gives it: each step mixes the sound up to its time, holds `clock` there and advances the
-// demo one frame without drawing it.
-// The sound is mixed and the clock held up to `ms` at the end; `stepped` is called after each step.
-// False when the demo ends before.
+// Runs `demo`, made with `clock` held at 0, from its start up to `ms` without hearing it, on the fixed 60 Hz step the
+// player's display gives it: each step mixes the sound up to its time, holds `clock` there and advances the demo one
+// frame without drawing it. The sound is mixed and the clock held up to `ms` at the end; `stepped` is called after each
+// step. False when the demo ends before.
 bool catch_up(demo_c& demo, preview_clock_c& clock, preview_sound_c& sound, uint32_t ms,
               const std::function<void()>& stepped = {});
 // The same for a demo already caught up to `from` and not run since: the steps before `from` are

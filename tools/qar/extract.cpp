@@ -67,7 +67,8 @@ public:
         name = shown.c_str();
         for (unsigned attempt = 0; handle < 0; ++attempt) {
             temp = ".qar-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            handle = ::openat(directory.handle, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            handle =
+                ::openat(directory.handle, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (handle < 0 && (errno != EEXIST || attempt > 100))
                 ::fatal(module_qar, name, "Unable to create file!");
         }
@@ -114,7 +115,7 @@ void write_member(const directory_c& root, const char* destination, const std::s
     out.commit();
 }
 
-} // namespace
+}  // namespace
 
 int extract(const char* archive_name, const char* destination)
 {

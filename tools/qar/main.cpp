@@ -35,7 +35,7 @@ int run(int argc, char** argv)
     return usage();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -73,7 +73,7 @@ public:
     bool started;
 };
 
-} // namespace
+}  // namespace
 
 void read_member_in_pieces(qar_c& archive, const char* archive_name, const qar_entry_s& member,
                            const std::function<void(const unsigned char*, size_t)>& take)

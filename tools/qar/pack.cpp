@@ -116,7 +116,7 @@ void sort_and_refuse_case_clashes(std::vector<packed_file_s>& files)
                     ("Name differs only in letter case from " + files[i - 1].path + "!").c_str());
 }
 
-} // namespace
+}  // namespace
 
 int pack(const char* directory, const char* archive)
 {
@@ -145,7 +145,6 @@ int pack(const char* directory, const char* archive)
     const uint32_t archive_size = writer.finish();
     out.commit();
     progress.clear();
-    std::printf("packed %zu files, %llu bytes, into %u bytes\n", files.size(), (unsigned long long)total,
-                archive_size);
+    std::printf("packed %zu files, %llu bytes, into %u bytes\n", files.size(), (unsigned long long)total, archive_size);
     return 0;
 }

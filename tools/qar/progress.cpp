@@ -8,7 +8,7 @@ namespace {
 // Below this the work is over before a reader could follow a percentage.
 constexpr uint64_t least_worth_showing = 4u << 20;
 
-} // namespace
+}  // namespace
 
 progress_c::progress_c(const char* doing_, uint64_t total_bytes)
     : doing(doing_), total(total_bytes), shown(total_bytes >= least_worth_showing && isatty(STDERR_FILENO))

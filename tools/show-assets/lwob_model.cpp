@@ -69,7 +69,7 @@ void put_surface(lwob_writer_c& out, const lwob_surface_s& surface)
     out.end_chunk();
 }
 
-} // namespace
+}  // namespace
 
 int lwob_model_c::add_surface(const lwob_surface_s& surface)
 {
@@ -89,8 +89,8 @@ int lwob_model_c::add_point(lwob_vec_s p)
 void lwob_model_c::add_triangle(int a, int b, int c, int surface)
 {
     // The reader's face normal is (B - A) x (C - A) of the corners in file order.
-    polygons.insert(polygons.end(), {3, static_cast<uint16_t>(a), static_cast<uint16_t>(b),
-                                     static_cast<uint16_t>(c), static_cast<uint16_t>(surface)});
+    polygons.insert(polygons.end(), {3, static_cast<uint16_t>(a), static_cast<uint16_t>(b), static_cast<uint16_t>(c),
+                                     static_cast<uint16_t>(surface)});
 }
 
 void lwob_model_c::add_line(int a, int b, int surface)

@@ -13,12 +13,12 @@ struct lwob_vec_s {
 struct lwob_surface_s {
     std::string name;
     uint8_t color[3] = {200, 200, 200};
-    int diffuse = 256;      // 1/256ths
-    int specular = 0;       // 1/256ths
-    int glossiness = 0;     // 1/8ths
-    int luminosity = 0;     // 1/256ths
-    int transparency = 0;   // 1/256ths
-    uint16_t flags = 0;     // 0x4 smoothing, 0x100 double-sided, 0x200 additive
+    int diffuse = 256;     // 1/256ths
+    int specular = 0;      // 1/256ths
+    int glossiness = 0;    // 1/8ths
+    int luminosity = 0;    // 1/256ths
+    int transparency = 0;  // 1/256ths
+    uint16_t flags = 0;    // 0x4 smoothing, 0x100 double-sided, 0x200 additive
     // A colour image, projected by the named map around the named axis (0 x, 1 y, 2 z).
     std::string image;
     std::string map_type = "Planar Image Map";

@@ -405,7 +405,8 @@ bool hum(const std::string& dir)
     std::vector<float> samples(22050);
     for (size_t i = 0; i < samples.size(); ++i) {
         const float t = static_cast<float>(i) / 22050;
-        samples[i] = 0.35f * std::sin(2 * pi * 55 * t) + 0.2f * std::sin(2 * pi * 110 * t + 0.3f * std::sin(2 * pi * 6 * t)) +
+        samples[i] = 0.35f * std::sin(2 * pi * 55 * t) +
+                     0.2f * std::sin(2 * pi * 110 * t + 0.3f * std::sin(2 * pi * 6 * t)) +
                      0.1f * std::sin(2 * pi * 165 * t);
     }
     return write_wav(dir + "/hum.wav", samples);
@@ -418,12 +419,13 @@ bool chime(const std::string& dir)
     for (size_t i = 0; i < samples.size(); ++i) {
         const float t = static_cast<float>(i) / 22050;
         samples[i] = 0.5f * std::exp(-2.5f * t) *
-                     (std::sin(2 * pi * 1318.5f * t) + 0.5f * std::sin(2 * pi * 1975.5f * t) + 0.3f * std::sin(2 * pi * 2637 * t));
+                     (std::sin(2 * pi * 1318.5f * t) + 0.5f * std::sin(2 * pi * 1975.5f * t) +
+                      0.3f * std::sin(2 * pi * 2637 * t));
     }
     return write_wav(dir + "/chime.wav", samples);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -432,7 +434,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    for (bool (*make)(const std::string&) : {knot, crystal, valley, ship, ring, sky, marble, rock, glow, pedestal, hum, chime})
+    for (bool (*make)(const std::string&) :
+         {knot, crystal, valley, ship, ring, sky, marble, rock, glow, pedestal, hum, chime})
         if (!make(dir)) {
             std::perror(dir.c_str());
             return 1;

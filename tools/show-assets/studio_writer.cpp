@@ -49,10 +49,10 @@ std::string percent(int value)
 
 std::string cstring(const std::string& text) { return text + '\0'; }
 
-} // namespace
+}  // namespace
 
-void studio_writer_c::add_material(const std::string& name, studio_vec_s diffuse, studio_vec_s specular,
-                                   int shininess, int strength)
+void studio_writer_c::add_material(const std::string& name, studio_vec_s diffuse, studio_vec_s specular, int shininess,
+                                   int strength)
 {
     std::string shading;
     put16(shading, 3);

@@ -20,14 +20,14 @@ struct section_s {
 
 // Each section is one picture of the show; the music changes with it.
 constexpr section_s sections[] = {
-    {"night", 0, 6},      // the sky, the crystal waking
-    {"knot", 6, 12},      // the golden knot under two coloured lights
-    {"valley", 18, 12},   // flight low over the valley, in fog
-    {"tunnel", 30, 12},   // through the rings
-    {"fleet", 42, 12},    // the ships around the crystal
-    {"storm", 54, 10},    // everything at once, strobing
-    {"finale", 64, 8},    // the knot and the crystal, slow
-    {"end", 72, 3},       // down to black
+    {"night", 0, 6},     // the sky, the crystal waking
+    {"knot", 6, 12},     // the golden knot under two coloured lights
+    {"valley", 18, 12},  // flight low over the valley, in fog
+    {"tunnel", 30, 12},  // through the rings
+    {"fleet", 42, 12},   // the ships around the crystal
+    {"storm", 54, 10},   // everything at once, strobing
+    {"finale", 64, 8},   // the knot and the crystal, slow
+    {"end", 72, 3},      // down to black
 };
 
 constexpr int total_bars = 75;
@@ -46,4 +46,4 @@ template <typename T> T valley_height(T x, T z)
     return ridge + T(0.06) * x * x;
 }
 
-} // namespace show_beats
+}  // namespace show_beats

@@ -36,8 +36,9 @@ quat about(double ax, double ay, double az, double degrees)
 
 quat operator*(const quat& a, const quat& b)
 {
-    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
-            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+    return {
+        a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+        a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
 }
 
 // The one binary buffer and the accessors into it, each in a buffer view of its own.
@@ -65,21 +66,20 @@ public:
         }
         views.push_back("{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
                         ",\"byteLength\":" + std::to_string(items.size() * N * sizeof(T)) + "}");
-        accessors.push_back("{\"bufferView\":" + std::to_string(views.size() - 1) + ",\"componentType\":" +
-                            std::to_string(component) + ",\"count\":" + std::to_string(items.size()) +
-                            ",\"type\":\"" + type + "\"" + range + "}");
+        accessors.push_back("{\"bufferView\":" + std::to_string(views.size() - 1) +
+                            ",\"componentType\":" + std::to_string(component) +
+                            ",\"count\":" + std::to_string(items.size()) + ",\"type\":\"" + type + "\"" + range + "}");
         return static_cast<int>(accessors.size()) - 1;
     }
 
     std::string json() const
     {
         return "\"buffers\":[{\"byteLength\":" + std::to_string(bytes.size()) +
-               ",\"uri\":\"data:application/octet-stream;base64," + base64(bytes) + "\"}],\"bufferViews\":" +
-               join(views) + ",\"accessors\":" + join(accessors);
+               ",\"uri\":\"data:application/octet-stream;base64," + base64(bytes) +
+               "\"}],\"bufferViews\":" + join(views) + ",\"accessors\":" + join(accessors);
     }
 
-    template <class T, size_t N>
-    static std::string list(const std::array<T, N>& values)
+    template <class T, size_t N> static std::string list(const std::array<T, N>& values)
     {
         std::string s = "[";
         for (size_t i = 0; i < N; ++i)
@@ -178,7 +178,7 @@ flight_s flight(double t, double seconds)
             about(0, 1, 0, -8 * std::sin(t * 0.5)) * about(0, 0, 1, -30 * std::sin(t * 0.4))};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -218,8 +218,8 @@ int main(int argc, char** argv)
     const auto animate = [&](int node, const char* path, int output) {
         samplers.push_back("{\"input\":" + std::to_string(input) + ",\"output\":" + std::to_string(output) +
                            ",\"interpolation\":\"LINEAR\"}");
-        channels.push_back("{\"sampler\":" + std::to_string(samplers.size() - 1) + ",\"target\":{\"node\":" +
-                           std::to_string(node) + ",\"path\":\"" + path + "\"}}");
+        channels.push_back("{\"sampler\":" + std::to_string(samplers.size() - 1) +
+                           ",\"target\":{\"node\":" + std::to_string(node) + ",\"path\":\"" + path + "\"}}");
     };
 
     // Nodes: the tunnel (0) holding the rings (1..8), the camera, the lamp and the back light.
@@ -245,15 +245,16 @@ int main(int argc, char** argv)
 
     std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"show-gltf\"},"
                        "\"extensionsUsed\":[\"KHR_lights_punctual\"],\"scene\":0,\"scenes\":[{\"nodes\":[0," +
-                       std::to_string(camera_node) + "," + std::to_string(lamp_node) + "," +
-                       std::to_string(back_node) + "]}],\"nodes\":" + buffer_c::join(nodes) + "," + meshes + ",";
+                       std::to_string(camera_node) + "," + std::to_string(lamp_node) + "," + std::to_string(back_node) +
+                       "]}],\"nodes\":" + buffer_c::join(nodes) + "," + meshes + ",";
     // The frame a dark steel, the lights glowing cyan.
     json += "\"materials\":[{\"name\":\"Frame\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.35,0.39,0.51,1],"
             "\"metallicFactor\":0.6,\"roughnessFactor\":0.35}},{\"name\":\"Light\",\"pbrMetallicRoughness\":"
             "{\"baseColorFactor\":[0.24,0.9,1,1]},\"emissiveFactor\":[0.24,0.9,1]}],";
     // A vertical opening of 2 atan(1 / 3.2), the show's usual zoom.
-    json += "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":" +
-            buffer_c::number(2 * std::atan(1 / 3.2)) + ",\"aspectRatio\":1.333333,\"znear\":0.3,\"zfar\":100}}],";
+    json +=
+        "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":" + buffer_c::number(2 * std::atan(1 / 3.2)) +
+        ",\"aspectRatio\":1.333333,\"znear\":0.3,\"zfar\":100}}],";
     json += "\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[{\"name\":\"Lamp\",\"type\":\"point\","
             "\"color\":[0.6,0.8,1],\"intensity\":400},{\"name\":\"Back\",\"type\":\"directional\","
             "\"color\":[1,0.4,0.8],\"intensity\":0.5}]}},";

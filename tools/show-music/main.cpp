@@ -91,8 +91,8 @@ void hat(stereo_s& out, double start, double level, double pan, uint32_t& seed)
 struct section_music_s {
     const char* section;
     int chords[4][3];
-    double pad, bass, arpeggio, kick, hat; // levels; 0 leaves the part out
-    int kick_every;                        // beats between kicks
+    double pad, bass, arpeggio, kick, hat;  // levels; 0 leaves the part out
+    int kick_every;                         // beats between kicks
 };
 
 const section_music_s music[] = {
@@ -154,7 +154,7 @@ void write_le(std::FILE* f, uint32_t value, int bytes)
         std::fputc(static_cast<int>((value >> (8 * i)) & 0xff), f);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

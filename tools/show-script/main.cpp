@@ -54,9 +54,8 @@ struct pose_s {
 
 std::string channels(const pose_s& pose)
 {
-    return number(pose.x) + " " + number(pose.y) + " " + number(pose.z) + " " + number(pose.h) + " " +
-           number(pose.p) + " " + number(pose.b) + " " + number(pose.sx) + " " + number(pose.sy) + " " +
-           number(pose.sz);
+    return number(pose.x) + " " + number(pose.y) + " " + number(pose.z) + " " + number(pose.h) + " " + number(pose.p) +
+           " " + number(pose.b) + " " + number(pose.sx) + " " + number(pose.sy) + " " + number(pose.sz);
 }
 
 std::string channels(double x, double y, double z, double h, double p, double b)
@@ -109,9 +108,9 @@ shot_pose_s valley(int, double u, double t)
     const double sx = 1.2 * std::sin(2 * pi * u + 0.5) + 0.6 * std::sin(t * 1.7);
     const double sz = z + 3.2;
     const double sy = show_beats::valley_height(sx, sz) + 1.3 + 0.2 * std::sin(t * 2.3);
-    return {{x, show_beats::valley_height(x, z) + 1.9, z},
-            {{sx, sy, sz, 20 * std::cos(2 * pi * u + 0.5), 0, -25 * std::sin(t * 1.7), 0.35, 0.35, 0.35},
-             {0, 0, -1, 180}}};
+    return {
+        {x, show_beats::valley_height(x, z) + 1.9, z},
+        {{sx, sy, sz, 20 * std::cos(2 * pi * u + 0.5), 0, -25 * std::sin(t * 1.7), 0.35, 0.35, 0.35}, {0, 0, -1, 180}}};
 }
 
 // The storm, the finale and the end look at a point between the knot and what stands above it, so
@@ -137,10 +136,12 @@ shot_pose_s end(int, double u, double t)
 const rig_s rigs[] = {
     {"night", "night.scn", {{"LoadObject crystal.lwo"}}, {0}, night},
     {"valley", "valley.scn", {{"LoadObject ship.lwo"}, {"LoadObject exhaust.emt", 1}}, {0}, valley},
-    {"storm", "storm.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject crystal.lwo"}},
-     {0, 10, 20, 30}, storm},
-    {"finale", "finale.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, {0},
-     finale},
+    {"storm",
+     "storm.scn",
+     {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject crystal.lwo"}},
+     {0, 10, 20, 30},
+     storm},
+    {"finale", "finale.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, {0}, finale},
     {"end", "end.scn", {{"AddNullObject Focus"}, {"LoadObject knot.lwo"}, {"LoadObject gem.scn"}}, {0}, end},
 };
 
@@ -153,8 +154,8 @@ std::string keyed_motion(const char* keyword, int frames, const std::function<po
 {
     std::string s = std::string(keyword) + " (unnamed)\n  9\n  " + std::to_string(frames / key_step + 1) + "\n";
     for (int frame = 0; frame <= frames; frame += key_step)
-        s += "  " + channels(pose_at(static_cast<double>(frame) / frames_per_second)) + "\n  " +
-             std::to_string(frame) + " 0 0 0 0\n";
+        s += "  " + channels(pose_at(static_cast<double>(frame) / frames_per_second)) + "\n  " + std::to_string(frame) +
+             " 0 0 0 0\n";
     return s + "EndBehavior 1\n";
 }
 
@@ -166,8 +167,8 @@ std::string shot_scene(const rig_s& rig, const show_beats::section_s& section, i
     const int frames = static_cast<int>(std::ceil(seconds * frames_per_second / key_step)) * key_step;
     const double section_seconds = section.bars * show_beats::bar_seconds;
     const auto at = [&](double t) { return rig.pose(shot, std::min(t / section_seconds, 1.0), t); };
-    std::string s = "LWSC\n1\n\nFirstFrame 0\nLastFrame " + std::to_string(frames) +
-                    "\nFrameStep 1\nFramesPerSecond " + std::to_string(frames_per_second) + "\n";
+    std::string s = "LWSC\n1\n\nFirstFrame 0\nLastFrame " + std::to_string(frames) + "\nFrameStep 1\nFramesPerSecond " +
+                    std::to_string(frames_per_second) + "\n";
     for (size_t i = 0; i < rig.objects.size(); ++i) {
         s += "\n" + std::string(rig.objects[i].item) + "\n" +
              keyed_motion("ObjectMotion", frames, [&](double t) { return at(t).objects.at(i); });
@@ -237,9 +238,8 @@ std::string fleet_scene(const show_beats::section_s& section)
     const int keys = beats + 1;
     std::string s = "LWSC\n1\n\nFirstFrame 0\nLastFrame " + std::to_string(frames) +
                     "\nFrameStep 1\nFramesPerSecond 30\n\nLoadObject crystal.lwo\n";
-    s += motion("ObjectMotion", frames, keys, [](double, double t) {
-        return number(0) + " 0 0 " + number(t * 30) + " 0 0 1.3 1.3 1.3";
-    });
+    s += motion("ObjectMotion", frames, keys,
+                [](double, double t) { return number(0) + " 0 0 " + number(t * 30) + " 0 0 1.3 1.3 1.3"; });
     s += "\nLoadObject pedestal.3ds\nObjectMotion (unnamed)\n  9\n  1\n  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\n";
     for (int i = 1; i <= 3; ++i) {
         s += "\nLoadObject ship.lwo\n";
@@ -253,10 +253,12 @@ std::string fleet_scene(const show_beats::section_s& section)
         });
     }
     for (int i = 1; i <= 2; ++i)
-        s += "\nLoadObject exhaust.emt\nObjectMotion (unnamed)\n  9\n  1\n  0 0 -1 180 0 0 1 1 1\n  0 0 0 0 0\nParentObject " +
+        s += "\nLoadObject exhaust.emt\nObjectMotion (unnamed)\n  9\n  1\n  0 0 -1 180 0 0 1 1 1\n  0 0 0 0 "
+             "0\nParentObject " +
              std::to_string(2 + i) + "\n";
     s += "\nAmbientColor 120 140 255\nAmbIntensity 0.2\n\nAddLight\nLightName Core\n";
-    s += "LightMotion (unnamed)\n  9\n  1\n  0 0.5 0 0 0 0 1 1 1\n  0 0 0 0 0\nLightColor 128 200 255\nLgtIntensity 1.4\nLightType 1\n";
+    s += "LightMotion (unnamed)\n  9\n  1\n  0 0.5 0 0 0 0 1 1 1\n  0 0 0 0 0\nLightColor 128 200 255\nLgtIntensity "
+         "1.4\nLightType 1\n";
     s += "\nAddLight\nLightName Sun\nLightMotion (unnamed)\n  9\n  1\n  0 0 0 60 30 0 1 1 1\n  0 0 0 0 0\n"
          "LightColor 255 216 180\nLgtIntensity 0.7\nLightType 0\n";
     s += "\nShowCamera 1 0\n";
@@ -427,7 +429,7 @@ private:
     std::string previous;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

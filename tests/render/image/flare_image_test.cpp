@@ -98,7 +98,7 @@ void add_reference_ray(image_c& image, const reference_ray_s& ray)
         }
 }
 
-} // namespace
+}  // namespace
 
 TEST(flare_image, size_zero_is_black_and_the_default_definition_is_its_ring_alone)
 {

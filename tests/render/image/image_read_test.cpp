@@ -134,10 +134,20 @@ std::optional<std::vector<uint8_t>> expected_pixels(const reference_picture_s& r
             out.insert(out.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
             break;
         }
-        case 24: out.insert(out.end(), {static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red)}); break;
-        case -24: out.insert(out.end(), {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)}); break;
-        case 32: out.insert(out.end(), {static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red), alpha}); break;
-        case -32: out.insert(out.end(), {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue), alpha}); break;
+        case 24:
+            out.insert(out.end(), {static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red)});
+            break;
+        case -24:
+            out.insert(out.end(), {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
+            break;
+        case 32:
+            out.insert(out.end(),
+                       {static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red), alpha});
+            break;
+        case -32:
+            out.insert(out.end(),
+                       {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue), alpha});
+            break;
         }
     }
     return out;
@@ -164,8 +174,8 @@ std::vector<fs::path> files_in(const fs::path& dir, const char* extension)
 }
 
 // Reads `file` at `r` and compares it with `expected`; none means the read must refuse the depth.
-void expect_read(const fs::path& file, int32_t r, decoded_s decoded, const std::optional<std::vector<uint8_t>>& expected,
-                 int32_t width, int32_t height)
+void expect_read(const fs::path& file, int32_t r, decoded_s decoded,
+                 const std::optional<std::vector<uint8_t>>& expected, int32_t width, int32_t height)
 {
     SCOPED_TRACE(file.filename().string() + " at depth " + std::to_string(r));
     const std::string bytes = read_whole_file(file);
@@ -192,7 +202,7 @@ std::vector<fs::path> png_files()
     return files;
 }
 
-} // namespace
+}  // namespace
 
 TEST(image_read, png_matches_imagemagick_at_every_depth)
 {
@@ -216,8 +226,9 @@ TEST(image_read, jpeg_matches_djpeg_at_every_depth)
     if (!have_program("djpeg"))
         GTEST_SKIP() << "djpeg (libjpeg-turbo-progs) is not installed";
     std::vector<fs::path> files = files_in(shared_test_data("jpeg"), ".jpg");
-    files.erase(std::remove_if(files.begin(), files.end(), [](const fs::path& f) { return f.filename() == "monkey12.jpg"; }),
-                files.end());
+    files.erase(
+        std::remove_if(files.begin(), files.end(), [](const fs::path& f) { return f.filename() == "monkey12.jpg"; }),
+        files.end());
     files.push_back(test_data("image/grey.jpg"));
     for (const fs::path& file : files) {
         const bool grey = run_command("djpeg -pnm '" + file.string() + "' | head -c 2").output == "P5";
@@ -333,7 +344,7 @@ std::string grey_jpeg(uint32_t width, uint32_t height, uint8_t level)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 // A picture larger than any texture is never decoded whole: a PNG is refused from its header, before
 // a pixel is allocated; a JPEG is decoded at the half, quarter or eighth that fits.
@@ -341,9 +352,8 @@ TEST(image_read, pictures_larger_than_any_texture_are_refused_or_decoded_smaller
 {
     const auto read_png_header = [](uint32_t width, uint32_t height) {
         const std::string bytes = png_header_only(width, height);
-        return catch_fatal([&] {
-            image_c::read("huge.png", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
-        });
+        return catch_fatal(
+            [&] { image_c::read("huge.png", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0); });
     };
     for (const auto& [width, height] : {std::pair{8193u, 1u}, {1u, 8193u}, {16384u, 16384u}, {23000u, 23000u}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -368,8 +378,8 @@ TEST(image_read, pictures_larger_than_any_texture_are_refused_or_decoded_smaller
     for (const auto& c : jpegs) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const std::string bytes = grey_jpeg(c.width, c.height, 200);
-        const image_c image = image_c::read("wide.jpg", reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            bytes.size(), 8);
+        const image_c image =
+            image_c::read("wide.jpg", reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 8);
         EXPECT_EQ(image.width, c.decoded_width);
         EXPECT_EQ(image.height, c.decoded_height);
         EXPECT_NEAR(image.row(image.height / 2)[image.width / 2], 200, 2);

@@ -27,7 +27,7 @@ std::vector<unsigned char> all_bytes(const image_c& image)
     return {image.pixels, image.pixels + static_cast<ptrdiff_t>(image.height) * image.stride()};
 }
 
-} // namespace
+}  // namespace
 
 TEST(image, rows_step_over_the_spare_pixels_and_views_step_over_the_parent)
 {
@@ -70,7 +70,8 @@ TEST(image, copy_honours_both_modulos_and_keeps_bytes_in_order)
             for (int32_t x = 0; x < target.width + target.modulo; ++x) {
                 const bool inside = x >= 3 && x < 10 && y >= 2 && y < 6;
                 const unsigned char* got = target.row(y) + x * bpp;
-                const unsigned char* want = inside ? source.row(y - 1) + (x + 2) * bpp : &before[y * target.stride() + x * bpp];
+                const unsigned char* want =
+                    inside ? source.row(y - 1) + (x + 2) * bpp : &before[y * target.stride() + x * bpp];
                 ASSERT_EQ(std::memcmp(got, want, bpp), 0) << "pixel " << x << "," << y;
             }
         }
@@ -130,8 +131,8 @@ TEST(image, conversion_rules)
 
 TEST(image, pairs_without_a_rule_are_refused)
 {
-    const int32_t pairs[][2] = {{24, -24}, {-24, 24}, {32, -32}, {-32, 32}, {24, 8}, {8, 32}, {8, 16},
-                                {24, 16}, {8, 8}, {-24, -24}, {12, 8}};
+    const int32_t pairs[][2] = {{24, -24}, {-24, 24}, {32, -32}, {-32, 32},  {24, 8}, {8, 32},
+                                {8, 16},   {24, 16},  {8, 8},    {-24, -24}, {12, 8}};
     for (const auto& pair : pairs) {
         SCOPED_TRACE(std::to_string(pair[1]) + " to " + std::to_string(pair[0]));
         image_c image(2, 2, pair[1]);
@@ -220,7 +221,8 @@ TEST(image, halving_samples_midway_between_source_pixels)
                 image_c small(width, 6, depth);
                 small.resample_from(flat, -0.5f);
                 const int32_t bytes = small.height * small.stride();
-                ASSERT_EQ(std::count(small.pixels, small.pixels + bytes, level), bytes) << "level " << level << " width " << width;
+                ASSERT_EQ(std::count(small.pixels, small.pixels + bytes, level), bytes)
+                    << "level " << level << " width " << width;
             }
         }
     }
@@ -288,8 +290,14 @@ TEST(hsv, rgb_to_hsv_and_back)
     struct {
         float r, g, b, h, s, v;
     } cases[] = {
-        {1, 0, 0, 0, 1, 1},      {0, 1, 0, 120, 1, 1},   {0, 0, 1, 240, 1, 1},    {1, 0, 1, 300, 1, 1},
-        {0.5f, 0.25f, 0.25f, 0, 0.5f, 0.5f}, {1, 1, 0, 60, 1, 1}, {0, 0, 0, -1, 0, 0}, {0.5f, 0.5f, 0.5f, -1, 0, 0.5f},
+        {1, 0, 0, 0, 1, 1},
+        {0, 1, 0, 120, 1, 1},
+        {0, 0, 1, 240, 1, 1},
+        {1, 0, 1, 300, 1, 1},
+        {0.5f, 0.25f, 0.25f, 0, 0.5f, 0.5f},
+        {1, 1, 0, 60, 1, 1},
+        {0, 0, 0, -1, 0, 0},
+        {0.5f, 0.5f, 0.5f, -1, 0, 0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b));

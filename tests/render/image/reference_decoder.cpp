@@ -14,7 +14,7 @@ std::string quoted(const std::filesystem::path& path)
     return text + "'";
 }
 
-} // namespace
+}  // namespace
 
 bool have_program(const char* name)
 {
