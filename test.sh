@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, checks that every include follows the folder order,
-# builds a normal configuration with g++ and a sanitized one with clang (so both compilers build it
-# without warnings), and runs every test of both. It ends with one line per build ("build: 461 passed,
-# 0 failed, 1 skipped", the reasons for skipping on the line after) and a last line over both builds;
-# the exit code is non-zero when either build fails to compile or has a failing test.
+# The one test command: installs what is missing, checks that every include follows the folder order
+# and every C++ file the formatting in .clang-format, builds a normal configuration with g++ and a
+# sanitized one with clang (so both compilers build it without warnings), and runs every test of
+# both. It ends with one line per build ("build: 461 passed, 0 failed, 1 skipped", the reasons for
+# skipping on the line after) and a last line over both builds; the exit code is non-zero when either
+# build fails to compile or has a failing test.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
@@ -12,6 +13,12 @@ ensure_packages "${KESTO_BUILD_PACKAGES[@]}"
 echo "== folder order"
 if ! tools/layers/check; then
     echo "includes against the order in tools/layers/order" >&2
+    exit 1
+fi
+
+echo "== formatting"
+if ! tools/format.sh --check; then
+    echo "files differ from .clang-format: tools/format.sh formats them" >&2
     exit 1
 fi
 
