@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +259,7 @@ TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
         {"--seconds", "-1", "show", "show.dem"},
         {"--loud", "show", "show.dem"},
         {"show", "show.dem", "--frames"},
+        {"--profile=", "--frames", "OUT", "show", "show.dem"},
         {"show", "show.dem"},
     };
     for (const auto& args : bad)
@@ -274,6 +276,51 @@ TEST_F(kesto_capture, bad_usage_and_fatal_reports_have_their_exit_codes)
     EXPECT_EQ(err(), "\n*** DEMO Error [NoSuchCommand]: Unknown command!\n");
     EXPECT_EQ(capture({"--frames", "OUT", "show", "missing.dem"}), 1);
     EXPECT_EQ(capture({"--frames", "OUT", "nowhere.qar", "show.dem"}), 1);
+}
+
+// The profile: a line for each second captured, with its frames, whose parts on the capture's
+// thread add up to its wall time, and whose wall times add up to no more than the run took.
+TEST_F(kesto_capture, the_profile_has_a_line_per_second_whose_parts_add_up_to_its_wall_time)
+{
+    scratch.write("show/show.dem", flash_and_blend);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(capture({"--fps", "10", "--start", "0.5", "--seconds", "2.2", "--frames", "OUT", "--profile=prof.txt",
+                       "show", "show.dem"}),
+              0)
+        << err();
+    const double run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::istringstream lines(read_whole_file(scratch.path() / "prof.txt"));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "kesto-capture: profile, milliseconds spent per second of the show");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "second frames    frame  drawing   mixing  reading  waiting encoding     wall");
+    // Frames 5 to 26: five in second 0, ten in second 1, seven in second 2.
+    const std::vector<std::pair<int, int>> seconds = {{0, 5}, {1, 10}, {2, 7}};
+    double walls = 0.0;
+    for (const auto& [second, frames] : seconds) {
+        ASSERT_TRUE(std::getline(lines, line)) << "no line for second " << second;
+        std::istringstream fields(line);
+        int got_second = -1, got_frames = -1;
+        double frame = -1, drawing = -1, mixing = -1, reading = -1, waiting = -1, encoding = -1, wall = -1;
+        fields >> got_second >> got_frames >> frame >> drawing >> mixing >> reading >> waiting >> encoding >> wall;
+        ASSERT_FALSE(fields.fail()) << line;
+        EXPECT_EQ(got_second, second) << line;
+        EXPECT_EQ(got_frames, frames) << line;
+        EXPECT_GT(frame, 0.0) << line;
+        EXPECT_GT(encoding, 0.0) << line;
+        // The fields are rounded to a tenth of a millisecond each.
+        const double parts = frame + drawing + mixing + reading + waiting + encoding;
+        EXPECT_LE(parts, wall + 0.4) << line;
+        EXPECT_GE(parts, 0.9 * wall - 1.0) << line;
+        walls += wall;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+    EXPECT_LT(walls, run_ms);
+    // Without a file name the profile goes to standard error.
+    ASSERT_EQ(capture({"--fps", "10", "--seconds", "0.3", "--frames", "OUT", "--profile", "show", "show.dem"}), 0);
+    EXPECT_NE(err().find("profile, milliseconds spent per second of the show\nsecond frames"), std::string::npos)
+        << err();
 }
 
 // A demo that never ends, with a sound object: only a signal stops its capture. The capture ends

@@ -6,7 +6,9 @@
 #include "platform/offscreen_window.h"
 #include "platform/sdl_video.h"
 #include "platform/stop_signals.h"
+#include "render/gl.h"
 #include "stage/demo_object_types.h"
+#include "tools/kesto-capture/capture_profile.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
 #include "tools/kesto-capture/png_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
@@ -111,6 +113,15 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
         const std::string arg = argv[i];
         const bool takes_value = arg == "--size" || arg == "--fps" || arg == "--start" || arg == "--seconds" ||
                                  arg == "--frames" || arg == "--wav" || arg == "--video";
+        if (arg == "--profile" || arg.starts_with("--profile=")) {
+            options.profile = true;
+            options.profile_file = arg.size() > 10 ? arg.substr(10) : std::string();
+            if (arg.size() == 10) {
+                error = "--profile= needs a file name";
+                return false;
+            }
+            continue;
+        }
         if (!takes_value) {
             if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
                 error = "unknown option " + arg;
@@ -182,6 +193,18 @@ int run_capture(const capture_options_s& options)
         }
     }
 
+    // The profile's file is made first, so that a name it cannot take fails before the work.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> profile_file(nullptr, std::fclose);
+    if (!options.profile_file.empty()) {
+        profile_file.reset(std::fopen(options.profile_file.c_str(), "w"));
+        if (!profile_file) {
+            std::fprintf(stderr, "kesto-capture: cannot write %s: %s\n", options.profile_file.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    capture_profile_c profile(options.fps);
+
     // SDL's video stays up until the process ends: stopping it would unload the GL driver with
     // allocations of its own still in place, which leak checkers then blame on no one.
     static const sdl_video_c* const video_driver = new sdl_video_c("offscreen");
@@ -223,6 +246,8 @@ int run_capture(const capture_options_s& options)
             std::fprintf(stderr, "kesto-capture: ffmpeg could not add the sound to %s\n", options.video_file.c_str());
         if (sound_for_video_only)
             std::remove(wav_file.c_str());
+        if (options.profile)
+            profile.print(profile_file ? profile_file.get() : stderr);
         const int stopped_by = stop_signals_c::caught();
         if (stopped_by)
             std::fprintf(stderr, "kesto-capture: stopped by %s\n", stopped_by == SIGINT ? "SIGINT" : "SIGTERM");
@@ -267,17 +292,36 @@ int run_capture(const capture_options_s& options)
                      static_cast<double>(clock.milliseconds()) / 1000.0, options.start);
         return 1;
     }
+    using part_e = capture_profile_c::part_e;
+    using steady = std::chrono::steady_clock;
     while (running && (end < 0 || frames < end) && !stop_signals_c::caught()) {
+        const steady::time_point frame_start = steady::now();
+        steady::time_point part_start = frame_start;
+        // Each part's time since the last, when profiling.
+        const auto part_done = [&](part_e part) {
+            if (!options.profile)
+                return;
+            profile.add(frames, part, capture_profile_c::seconds_since(part_start));
+            part_start = steady::now();
+        };
         clock.go_to_frame(frames);
         running = demo->frame();
+        part_done(part_e::frame);
+        // The profile waits for the picture here, so that its drawing is told apart from the frame.
+        if (options.profile) {
+            glFinish();
+            part_done(part_e::drawing);
+        }
         const auto files = watchdog.hold_files();
         if (!sound.record(frames)) {
             progress.clear();
             std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
             return 1;
         }
+        part_done(part_e::mixing);
         if (reading) {
             window.read_frame(frame);
+            part_done(part_e::reading);
             const int32_t width = window.screen_width();
             const int32_t height = window.screen_height();
             if (!frames_dir.empty()) {
@@ -304,7 +348,10 @@ int run_capture(const capture_options_s& options)
                     return 1;
                 }
             }
+            part_done(part_e::encoding);
         }
+        if (options.profile)
+            profile.frame_done(frames, capture_profile_c::seconds_since(frame_start));
         progress.update(frames + 1 - first, static_cast<double>(clock.milliseconds()) / 1000.0);
         ++frames;
     }

@@ -9,11 +9,13 @@ struct capture_options_s {
     int32_t width = 640;  // the virtual desktop
     int32_t height = 480;
     int fps = 30;
-    double start = 0.0;      // the demo time of the first frame written
-    double seconds = -1.0;   // from the start; negative: until the demo ends
-    std::string frames_dir;  // empty: no PNG frames
-    std::string wav_file;    // empty: no WAV
-    std::string video_file;  // empty: no MP4
+    double start = 0.0;        // the demo time of the first frame written
+    double seconds = -1.0;     // from the start; negative: until the demo ends
+    std::string frames_dir;    // empty: no PNG frames
+    std::string wav_file;      // empty: no WAV
+    std::string video_file;    // empty: no MP4
+    bool profile = false;      // print where the time goes, second by second
+    std::string profile_file;  // empty: the profile goes to standard error
     std::string source;
     std::string script;
 };

@@ -1,5 +1,5 @@
-// kesto-capture [--size WxH] [--fps N] [--start S] [--seconds D] [--frames DIR] [--wav FILE] [--video FILE] SOURCE
-// SCRIPT
+// kesto-capture [--size WxH] [--fps N] [--start S] [--seconds D] [--frames DIR] [--wav FILE] [--video FILE]
+// [--profile[=FILE]] SOURCE SCRIPT
 #include "core/error.h"
 #include "platform/stop_signals.h"
 #include "tools/kesto-capture/capture.h"
@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: kesto-capture [--size WxH] [--fps N] [--start S] [--seconds D] [--frames DIR] [--wav FILE]\n"
-    "                     [--video FILE] SOURCE SCRIPT\n"
+    "                     [--video FILE] [--profile[=FILE]] SOURCE SCRIPT\n"
     "       kesto-capture --help | --version\n";
 
 }  // namespace
