@@ -309,8 +309,8 @@ TEST_F(kesto_capture, the_profile_has_a_line_per_second_whose_parts_add_up_to_it
         EXPECT_EQ(got_frames, frames) << line;
         EXPECT_GT(frame, 0.0) << line;
         EXPECT_GT(encoding, 0.0) << line;
-        // The fields are rounded to a tenth of a millisecond each.
-        const double parts = frame + drawing + mixing + reading + waiting + encoding;
+        // Encoding runs beside the rest; the fields are rounded to a tenth of a millisecond each.
+        const double parts = frame + drawing + mixing + reading + waiting;
         EXPECT_LE(parts, wall + 0.4) << line;
         EXPECT_GE(parts, 0.9 * wall - 1.0) << line;
         walls += wall;
@@ -321,6 +321,29 @@ TEST_F(kesto_capture, the_profile_has_a_line_per_second_whose_parts_add_up_to_it
     ASSERT_EQ(capture({"--fps", "10", "--seconds", "0.3", "--frames", "OUT", "--profile", "show", "show.dem"}), 0);
     EXPECT_NE(err().find("profile, milliseconds spent per second of the show\nsecond frames"), std::string::npos)
         << err();
+}
+
+// Pictures are written on a thread of their own; when one cannot be, the capture says which and why
+// and fails, with the pictures before it written.
+TEST_F(kesto_capture, a_picture_that_cannot_be_written_is_reported_and_fails_the_capture)
+{
+    scratch.write("show/show.dem", flash_and_blend);
+    // A folder in the place of frame 3.
+    fs::create_directories(scratch.path() / "OUT" / "frame-000003.png");
+    EXPECT_EQ(capture({"--fps", "10", "--frames", "OUT", "show", "show.dem"}), 1);
+    EXPECT_NE(err().find("kesto-capture: cannot write OUT/frame-000003.png: Is a directory"), std::string::npos)
+        << err();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(frame("OUT", k).width, 64) << k;
+
+    // An encoder that takes no frames.
+    fs::create_directories(scratch.path() / "bin");
+    scratch.write("bin/ffmpeg", "#!/bin/sh\nexit 0\n");
+    fs::permissions(scratch.path() / "bin" / "ffmpeg", fs::perms::owner_all);
+    EXPECT_EQ(capture({"--fps", "10", "--video", "clip.mp4", "show", "show.dem"},
+                      {"PATH=" + (scratch.path() / "bin").string() + ":/usr/bin:/bin"}),
+              1);
+    EXPECT_NE(err().find("kesto-capture: ffmpeg stopped taking frames for clip.mp4"), std::string::npos) << err();
 }
 
 // A demo that never ends, with a sound object: only a signal stops its capture. The capture ends

@@ -10,7 +10,7 @@
 #include "stage/demo_object_types.h"
 #include "tools/kesto-capture/capture_profile.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
-#include "tools/kesto-capture/png_writer.h"
+#include "tools/kesto-capture/frame_writer.h"
 #include "tools/kesto-capture/sound_recorder.h"
 #include "tools/kesto-capture/stop_watchdog.h"
 #include "tools/kesto-capture/video_pipe.h"
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -84,18 +85,6 @@ private:
     bool printed = false;
     std::chrono::steady_clock::time_point last;
 };
-
-// Copies a frame into the video's size: cut on the right and bottom, or padded there with black.
-void fit_frame(const std::vector<uint8_t>& frame, int32_t width, int32_t height, std::vector<uint8_t>& fitted,
-               int32_t fitted_width, int32_t fitted_height)
-{
-    fitted.assign(static_cast<size_t>(fitted_width) * static_cast<size_t>(fitted_height) * 4, 0);
-    const int32_t w = std::min(width, fitted_width);
-    const int32_t h = std::min(height, fitted_height);
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(&fitted[static_cast<size_t>(y) * fitted_width * 4], &frame[static_cast<size_t>(y) * width * 4],
-                    static_cast<size_t>(w) * 4);
-}
 
 }  // namespace
 
@@ -176,7 +165,6 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
 int run_capture(const capture_options_s& options)
 {
     std::string frames_dir = options.frames_dir;
-    std::unique_ptr<video_pipe_c> video;
     const std::string ffmpeg = options.video_file.empty() ? std::string() : video_pipe_c::find_ffmpeg();
     if (!options.video_file.empty() && ffmpeg.empty()) {
         if (frames_dir.empty())
@@ -226,9 +214,19 @@ int run_capture(const capture_options_s& options)
     sound_recorder_c sound(mixer, wav_file, options.fps, first);
     progress_line_c progress(end < 0 ? -1 : end - first);
     int64_t frames = 0;  // the next frame's number, under the watchdog's hold
+    // Pictures are encoded on a thread of their own while the next frames are made.
+    const bool reading = !frames_dir.empty() || !ffmpeg.empty();
+    std::optional<frame_writer_c> writer;
+    if (reading)
+        writer.emplace(frames_dir, ffmpeg, options.video_file, options.fps, options.profile ? &profile : nullptr);
     // What was captured, finished: the video and the WAV end with the last frame written.
     const auto finish_files = [&]() -> int {
         progress.clear();
+        if (writer && !writer->finish()) {
+            std::fprintf(stderr, "kesto-capture: %s\n", writer->error().c_str());
+            return 1;
+        }
+        video_pipe_c* const video = writer ? writer->video() : nullptr;
         bool sound_made = false;
         if (!sound.finish(sound_made)) {
             std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
@@ -271,9 +269,6 @@ int run_capture(const capture_options_s& options)
     const auto types = demo_object_types();
     auto demo = std::make_unique<demo_c>(&window, options.script.c_str(), clock, types);
 
-    const bool reading = !frames_dir.empty() || !ffmpeg.empty();
-    std::vector<uint8_t> frame;
-    std::vector<uint8_t> fitted;
     bool running = true;
     // Up to the start the demo only advances, in the steps a whole capture takes, its sound mixed
     // and dropped, so the first frame drawn is the one a whole capture draws there.
@@ -294,23 +289,42 @@ int run_capture(const capture_options_s& options)
     }
     using part_e = capture_profile_c::part_e;
     using steady = std::chrono::steady_clock;
+    steady::time_point part_start;
+    // Each part's time since the last, when profiling, for frame `frame`.
+    const auto part_done = [&](int64_t frame, part_e part) {
+        if (!options.profile)
+            return;
+        profile.add(frame, part, capture_profile_c::seconds_since(part_start));
+        part_start = steady::now();
+    };
+    // Hands the picture read to the writer; false, said, when the writer has failed.
+    const auto hand_on = [&](int64_t frame) {
+        read_picture_s picture = writer->blank();
+        window.take_picture(picture);
+        part_done(frame, part_e::reading);
+        const bool taken = writer->write(std::move(picture));
+        part_done(frame, part_e::waiting);
+        if (!taken) {
+            progress.clear();
+            std::fprintf(stderr, "kesto-capture: %s\n", writer->error().c_str());
+        }
+        return taken;
+    };
     while (running && (end < 0 || frames < end) && !stop_signals_c::caught()) {
         const steady::time_point frame_start = steady::now();
-        steady::time_point part_start = frame_start;
-        // Each part's time since the last, when profiling.
-        const auto part_done = [&](part_e part) {
-            if (!options.profile)
-                return;
-            profile.add(frames, part, capture_profile_c::seconds_since(part_start));
-            part_start = steady::now();
-        };
+        part_start = frame_start;
         clock.go_to_frame(frames);
         running = demo->frame();
-        part_done(part_e::frame);
+        part_done(frames, part_e::frame);
         // The profile waits for the picture here, so that its drawing is told apart from the frame.
         if (options.profile) {
             glFinish();
-            part_done(part_e::drawing);
+            part_done(frames, part_e::drawing);
+        }
+        // GL copies the picture while the sound is mixed.
+        if (reading) {
+            window.start_reading(frames);
+            part_done(frames, part_e::reading);
         }
         const auto files = watchdog.hold_files();
         if (!sound.record(frames)) {
@@ -318,38 +332,11 @@ int run_capture(const capture_options_s& options)
             std::fprintf(stderr, "kesto-capture: cannot write %s\n", wav_file.c_str());
             return 1;
         }
-        part_done(part_e::mixing);
-        if (reading) {
-            window.read_frame(frame);
-            part_done(part_e::reading);
-            const int32_t width = window.screen_width();
-            const int32_t height = window.screen_height();
-            if (!frames_dir.empty()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frames));
-                const std::string path = (fs::path(frames_dir) / name).string();
-                std::string error;
-                if (!write_png(path, frame.data(), width, height, error)) {
-                    progress.clear();
-                    std::fprintf(stderr, "kesto-capture: cannot write %s: %s\n", path.c_str(), error.c_str());
-                    return 1;
-                }
-            }
-            if (!ffmpeg.empty()) {
-                if (!video)
-                    video = std::make_unique<video_pipe_c>(ffmpeg, options.video_file, width, height, options.fps);
-                const bool same_size = width == video->width && height == video->height;
-                if (!same_size)
-                    fit_frame(frame, width, height, fitted, video->width, video->height);
-                if (!video->write(same_size ? frame.data() : fitted.data())) {
-                    progress.clear();
-                    std::fprintf(stderr, "kesto-capture: ffmpeg stopped taking frames for %s\n",
-                                 options.video_file.c_str());
-                    return 1;
-                }
-            }
-            part_done(part_e::encoding);
-        }
+        part_done(frames, part_e::mixing);
+        // The picture goes to the writer before the next frame: a frame that takes long (a load)
+        // holds no picture back from the files a stop signal finishes.
+        if (reading && !hand_on(frames))
+            return 1;
         if (options.profile)
             profile.frame_done(frames, capture_profile_c::seconds_since(frame_start));
         progress.update(frames + 1 - first, static_cast<double>(clock.milliseconds()) / 1000.0);

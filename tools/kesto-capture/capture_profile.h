@@ -11,15 +11,16 @@
 
 class capture_profile_c {
 public:
-    // The parts of a frame's time, which add up to its wall time.
+    // The parts of a frame's time. Those on the capture's own thread add up to its wall time;
+    // encoding runs on the writer's thread beside them, and waiting is what it cost the frames.
     enum class part_e {
-        frame,    // the engine's frame: the script, animation, and handing the drawing to GL
-        drawing,  // GL finishing the picture
-        mixing,   // the sound of the frame
-        reading,  // reading the picture back
-        waiting,  // waiting for the writer to take the picture
-        encoding, // PNG and video encoding of the picture
-        wall,     // the whole frame
+        frame,     // the engine's frame: the script, animation, and handing the drawing to GL
+        drawing,   // GL finishing the picture
+        mixing,    // the sound of the frame
+        reading,   // reading the picture back
+        waiting,   // waiting for the writer to take the picture
+        encoding,  // PNG and video encoding of the picture, on the writer's thread
+        wall,      // the whole frame on the capture's thread
     };
     static constexpr size_t part_count = 7;
 
