@@ -1,6 +1,7 @@
 // The capture's frames per second at 640 × 480 for a frame of screen events (a fade, a blend and a
-// flash over a windowed renderer): the frames read back, and read back and written as PNG, against
-// the same frames drawn without reading back (finished, so that all of them are really drawn).
+// flash over a windowed renderer): the frames read back, read back and written as PNG in turn, and
+// read back with the PNG written on the writer's thread as the capture does, against the same frames
+// drawn without reading back (finished, so that all of them are really drawn).
 #include "bench/ratio_reporter.h"
 #include "demo/demo.h"
 #include "fshell/source.h"
@@ -9,6 +10,7 @@
 #include "render/gl.h"
 #include "render/gl_renderer_object.h"
 #include "tools/kesto-capture/fixed_step_clock.h"
+#include "tools/kesto-capture/frame_writer.h"
 #include "tools/kesto-capture/png_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -113,11 +115,35 @@ void frames_read_back_and_written_as_png(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The capture's own way: read back, and written as PNG on the writer's thread while the next frame
+// is drawn.
+void frames_read_back_and_written_beside(benchmark::State& state)
+{
+    fixture_s& f = fixture();
+    const fs::path frames = f.dir / "frames";
+    fs::create_directories(frames);
+    frame_writer_c writer(frames.string(), "", "", fps, nullptr);
+    for (auto _ : state) {
+        f.draw();
+        read_picture_s picture = writer.blank();
+        picture.number = f.frame;
+        picture.width = width;
+        picture.height = height;
+        f.window->read_frame(picture.rgba);
+        if (!writer.write(std::move(picture)))
+            state.SkipWithError(writer.error().c_str());
+    }
+    if (!writer.finish())
+        state.SkipWithError(writer.error().c_str());
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(frames_without_reading_back)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
 BENCHMARK(frames_read_back)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
 BENCHMARK(frames_read_back_and_written_as_png)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
+BENCHMARK(frames_read_back_and_written_beside)->Unit(benchmark::kMillisecond)->Repetitions(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -128,18 +154,22 @@ int main(int argc, char** argv)
     const double drawn = reporter.fastest["frames_without_reading_back"];
     const double read = reporter.fastest["frames_read_back"];
     const double written = reporter.fastest["frames_read_back_and_written_as_png"];
+    const double beside = reporter.fastest["frames_read_back_and_written_beside"];
     std::printf("\ncapture of %dx%d frames of three screen events (fade, blend, flash) on the offscreen context\n",
                 width, height);
-    if (drawn > 0 && read > 0 && written > 0) {
-        std::printf("frames per second: %.0f drawn, %.0f read back, %.0f read back and written as PNG\n",
-                    1000.0 / drawn, 1000.0 / read, 1000.0 / written);
-        std::printf("ratio read back / drawn only: %.2f; read back and PNG / drawn only: %.2f\n", drawn / read,
-                    drawn / written);
+    if (drawn > 0 && read > 0 && written > 0 && beside > 0) {
+        std::printf("frames per second: %.0f drawn, %.0f read back, %.0f read back and written as PNG in turn, %.0f "
+                    "with the PNG written on the writer's thread\n",
+                    1000.0 / drawn, 1000.0 / read, 1000.0 / written, 1000.0 / beside);
+        std::printf("ratio read back / drawn only: %.2f; read back and PNG in turn / drawn only: %.2f; PNG on the "
+                    "writer's thread / drawn only: %.2f, against the PNG in turn: %.2f\n",
+                    drawn / read, drawn / written, drawn / beside, written / beside);
     } else {
-        std::printf("no ratio: %s\n", reporter
-                                          .why_no_figure({"frames_without_reading_back", "frames_read_back",
-                                                          "frames_read_back_and_written_as_png"})
-                                          .c_str());
+        std::printf("no ratio: %s\n",
+                    reporter
+                        .why_no_figure({"frames_without_reading_back", "frames_read_back",
+                                        "frames_read_back_and_written_beside", "frames_read_back_and_written_as_png"})
+                        .c_str());
     }
     benchmark::Shutdown();
     return 0;

@@ -43,26 +43,29 @@ void offscreen_window_c::swap_buffers()
         glFlush();
 }
 
-void offscreen_window_c::delete_context(gl_context_t context)
-{
-    readback.context_going(context);
-    sdl_gl_surface_c::delete_context(context);
-}
-
 void offscreen_window_c::read_frame(std::vector<uint8_t>& rgba) const
 {
-    read_picture_s picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgba.swap(rgba);
-    const bool current = window && SDL_GL_GetCurrentWindow() == window && SDL_GL_GetCurrentContext();
-    const auto [w, h] = current ? gl_readable_size(window, width, height) : std::pair<int32_t, int32_t>(0, 0);
-    std::vector<uint8_t> gl_rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    if (!gl_rows.empty()) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, gl_rows.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.assign(row * static_cast<size_t>(height), 0);
+    if (!window || SDL_GL_GetCurrentWindow() != window || !SDL_GL_GetCurrentContext())
+        return;
+    int drawable_width = 0;
+    int drawable_height = 0;
+    SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
+    const int32_t w = std::min<int32_t>(width, drawable_width);
+    const int32_t h = std::min<int32_t>(height, drawable_height);
+    if (w <= 0 || h <= 0)
+        return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, width);
+    // GL's rows run from the bottom: the last row of the picture is read into the first row.
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data() + row * static_cast<size_t>(height - h));
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> swap(row);
+    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(swap.data(), &rgba[row * top], row);
+        std::memcpy(&rgba[row * top], &rgba[row * bottom], row);
+        std::memcpy(&rgba[row * bottom], swap.data(), row);
     }
-    copy_gl_rows(gl_rows.data(), w, h, picture);
-    rgba.swap(picture.rgba);
 }

@@ -4,7 +4,6 @@
 // driver.
 #pragma once
 
-#include "platform/pixel_readback.h"
 #include "platform/sdl_gl_surface.h"
 
 #include <cstdint>
@@ -28,13 +27,6 @@ public:
     // The picture of the GL context current on this surface, rows from the top, four bytes a pixel
     // (red, green, blue, alpha), at the surface's size; black when no context of it is current.
     void read_frame(std::vector<uint8_t>& rgba) const;
-    // The same picture read without waiting for it: the read starts now, as picture `number`, and
-    // take_picture hands out the oldest started, a frame or two later. Reads survive their context.
-    void start_reading(int64_t number) { readback.start(window, width, height, number); }
-    bool take_picture(read_picture_s& picture) { return readback.take(picture); }
-    size_t pictures_pending() const { return readback.pending(); }
-
-    void delete_context(gl_context_t context) override;
 
     bool mode_changed() const { return width != desktop_width || height != desktop_height || bits != desktop_bits; }
     int32_t screen_bits() const { return bits; }
@@ -49,5 +41,4 @@ private:
     int32_t width;
     int32_t height;
     int32_t bits = 32;
-    pixel_readback_c readback;
 };

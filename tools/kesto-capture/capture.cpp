@@ -300,7 +300,10 @@ int run_capture(const capture_options_s& options)
     // Hands the picture read to the writer; false, said, when the writer has failed.
     const auto hand_on = [&](int64_t frame) {
         read_picture_s picture = writer->blank();
-        window.take_picture(picture);
+        picture.number = frame;
+        picture.width = window.screen_width();
+        picture.height = window.screen_height();
+        window.read_frame(picture.rgba);
         part_done(frame, part_e::reading);
         const bool taken = writer->write(std::move(picture));
         part_done(frame, part_e::waiting);
@@ -321,11 +324,6 @@ int run_capture(const capture_options_s& options)
             glFinish();
             part_done(frames, part_e::drawing);
         }
-        // GL copies the picture while the sound is mixed.
-        if (reading) {
-            window.start_reading(frames);
-            part_done(frames, part_e::reading);
-        }
         const auto files = watchdog.hold_files();
         if (!sound.record(frames)) {
             progress.clear();
@@ -333,8 +331,9 @@ int run_capture(const capture_options_s& options)
             return 1;
         }
         part_done(frames, part_e::mixing);
-        // The picture goes to the writer before the next frame: a frame that takes long (a load)
-        // holds no picture back from the files a stop signal finishes.
+        // The picture is read back at once: read through pixel buffers a frame later it came slower
+        // on the software GL measured, and a frame that takes long (a load) would hold it back from
+        // the files a stop signal finishes.
         if (reading && !hand_on(frames))
             return 1;
         if (options.profile)

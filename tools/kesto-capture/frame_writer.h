@@ -3,17 +3,25 @@
 // the capture waits when it is full, so memory stays bounded however slow the encoder.
 #pragma once
 
-#include "platform/pixel_readback.h"
 #include "tools/kesto-capture/capture_profile.h"
 #include "tools/kesto-capture/video_pipe.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+// A picture read back: rows from the top, four bytes a pixel (red, green, blue, alpha).
+struct read_picture_s {
+    int64_t number = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
 
 class frame_writer_c {
 public:
@@ -54,10 +62,10 @@ private:
 
     mutable std::mutex lock;
     std::condition_variable changed;
-    std::deque<read_picture_s> queue;  // under `lock`
-    std::vector<read_picture_s> spare; // under `lock`
-    bool closing = false;              // under `lock`
-    bool failed = false;               // under `lock`
-    std::string failure;               // under `lock`
+    std::deque<read_picture_s> queue;   // under `lock`
+    std::vector<read_picture_s> spare;  // under `lock`
+    bool closing = false;               // under `lock`
+    bool failed = false;                // under `lock`
+    std::string failure;                // under `lock`
     std::thread thread;
 };

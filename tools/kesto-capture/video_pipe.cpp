@@ -83,7 +83,11 @@ video_pipe_c::video_pipe_c(const std::string& ffmpeg, const std::string& path, i
     const std::vector<std::string> args = {"-nostdin", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
                                            "-s", size, "-r", rate, "-i", "pipe:0",
                                            // Players want even sizes and 4:2:0 colour.
-                                           "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p", "-movflags",
+                                           "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p",
+                                           // The same look as x264's defaults at a quarter of the work, in
+                                           // larger files: the encoder leaves the drawing most of the
+                                           // processor. One thread of its own is enough to keep up.
+                                           "-preset", "superfast", "-crf", "22", "-threads", "1", "-movflags",
                                            "+faststart", "file:" + path};
     child = spawn_ffmpeg(ffmpeg, args, ends[0], ends[1]);
     close(ends[0]);
