@@ -7,6 +7,8 @@
 #include "render/gl_window.h"
 #include "render/zbuffer_renderer.h"
 
+#include <vector>
+
 class light_c;
 class triangle_c;
 using triangle_emitter_t = void (*)(const triangle_c& triangle, float alpha);
@@ -86,4 +88,6 @@ private:
     bool reflects(const material_c& material) const;
     // The state both screen operations draw their quad with, blending as given.
     void begin_screen_quad(bool translucent, bool multiply);
+
+    std::vector<float> grid_corners;  // a grid's vertex array, kept from grid to grid
 };

@@ -6,6 +6,7 @@
 #include "scene/screen_processes.h"
 #include "scene/starball.h"
 #include "tests/draw/drawing_fixture.h"
+#include "tests/render/gl_call_counter.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,37 @@ TEST_F(process_drawing, grid_shows_a_plane_facing_the_camera_through_its_planar_
     EXPECT_NEAR(middle.hit.z, 5.0f, 1e-4f);
     EXPECT_NEAR(grid.cells[0].vertex[0].u, 0.0f, 1e-3f);
     EXPECT_NEAR(grid.cells[0].vertex[0].v, 0.0f, 1e-3f);
+}
+
+// A grid fading with distance: brightest where the plane is nearest, each corner's shade carried to
+// its pixels, the whole grid one draw of one array.
+TEST_F(process_drawing, fading_grid_darkens_with_distance_in_one_draw)
+{
+    scratch_dir_c scratch;
+    std::filesystem::copy_file(test_data("image/quadrants-2x2.png"), scratch.path() / "quadrants.png");
+    scratch.write("wall.rto", "RTOBJECT\nPlane A=0 B=0 C=1 D=-5\nColorMap quadrants.png FILT=0 MIP=0\n"
+                              "Mapping PLANAR AXIS=Z SIZE={12.5 9.375 1}\n");
+    source_c source{scratch.path().c_str()};
+    // At the plane's nearest point, 15 ahead, the shade is 1; at the corners, 16.91 away, 0.887.
+    grid_c grid("Grid", *renderer, scene, "wall.rto", 8, 6, 15.0f);
+    reset_gl_calls();
+    apply(grid, 0.0f, {0, 0, 0});
+    EXPECT_EQ(gl_calls()["glBegin"], 0);
+    EXPECT_EQ(gl_calls()["glDrawArrays"], 1);
+    EXPECT_LE(gl_calls()["glColor4f"], 1);
+    // The white quadrant: next to the middle nearly full, at the far corner the corner's shade.
+    const rgb_s middle = pixel(33, 25);
+    const rgb_s corner = pixel(63, 47);
+    EXPECT_GE(middle.r, 250);
+    EXPECT_EQ(middle.r, middle.g);
+    EXPECT_EQ(middle.r, middle.b);
+    EXPECT_NEAR(corner.r, 226, 4);
+    EXPECT_EQ(corner.r, corner.b);
+    // The red quadrant stays red, as dark at its corner as the white.
+    const rgb_s red_corner = pixel(0, 0);
+    EXPECT_NEAR(red_corner.r, corner.r, 1);
+    EXPECT_EQ(red_corner.g, 0);
+    EXPECT_EQ(red_corner.b, 0);
 }
 
 TEST_F(process_drawing, star_ball_around_the_camera_shows_stars_of_its_colour_only)

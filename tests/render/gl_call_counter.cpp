@@ -58,3 +58,4 @@ KESTO_COUNTED_GL(glTexEnvi, (GLenum target, GLenum name, GLint value), (target, 
 KESTO_COUNTED_GL(glBindTexture, (GLenum target, GLuint texture), (target, texture))
 KESTO_COUNTED_GL(glColor4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))
 KESTO_COUNTED_GL(glBegin, (GLenum mode), (mode))
+KESTO_COUNTED_GL(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
