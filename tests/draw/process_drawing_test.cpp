@@ -30,6 +30,17 @@ protected:
         process.advance(*renderer, scene, camera, time);
         process.apply(*renderer, scene, camera, time);
     }
+    // An 8 × 6 grid over the plane z = 5, 15 in front of the camera, where the screen spans
+    // 12.5 × 9.375: the size of its map of four coloured quadrants.
+    std::unique_ptr<grid_c> wall_grid(float fade_distance)
+    {
+        scratch_dir_c scratch;
+        std::filesystem::copy_file(test_data("image/quadrants-2x2.png"), scratch.path() / "quadrants.png");
+        scratch.write("wall.rto", "RTOBJECT\nPlane A=0 B=0 C=1 D=-5\nColorMap quadrants.png FILT=0 MIP=0\n"
+                                  "Mapping PLANAR AXIS=Z SIZE={12.5 9.375 1}\n");
+        source_c source{scratch.path().c_str()};
+        return std::make_unique<grid_c>("Grid", *renderer, scene, "wall.rto", 8, 6, fade_distance);
+    }
     void expect_pixel(int x, int y, rgb_s expected)
     {
         const rgb_s seen = pixel(x, y);
@@ -115,13 +126,8 @@ TEST_F(process_drawing, pixel_map_lays_the_picture_texel_for_texel_and_turns_off
 
 TEST_F(process_drawing, grid_shows_a_plane_facing_the_camera_through_its_planar_map)
 {
-    scratch_dir_c scratch;
-    std::filesystem::copy_file(test_data("image/quadrants-2x2.png"), scratch.path() / "quadrants.png");
-    // The plane z = 5, 15 in front of the camera, where the screen spans 12.5 × 9.375: the map's size.
-    scratch.write("wall.rto", "RTOBJECT\nPlane A=0 B=0 C=1 D=-5\nColorMap quadrants.png FILT=0 MIP=0\n"
-                              "Mapping PLANAR AXIS=Z SIZE={12.5 9.375 1}\n");
-    source_c source{scratch.path().c_str()};
-    grid_c grid("Grid", *renderer, scene, "wall.rto", 8, 6, 0.0f);
+    const std::unique_ptr<grid_c> made = wall_grid(0.0f);
+    grid_c& grid = *made;
     EXPECT_FALSE(scene.flags & scene_clear_color_buffer);
     apply(grid, 0.0f, {0, 0, 0});
     for (const auto& [x, y, colour] :
@@ -140,15 +146,10 @@ TEST_F(process_drawing, grid_shows_a_plane_facing_the_camera_through_its_planar_
 // its pixels, the whole grid one draw of one array.
 TEST_F(process_drawing, fading_grid_darkens_with_distance_in_one_draw)
 {
-    scratch_dir_c scratch;
-    std::filesystem::copy_file(test_data("image/quadrants-2x2.png"), scratch.path() / "quadrants.png");
-    scratch.write("wall.rto", "RTOBJECT\nPlane A=0 B=0 C=1 D=-5\nColorMap quadrants.png FILT=0 MIP=0\n"
-                              "Mapping PLANAR AXIS=Z SIZE={12.5 9.375 1}\n");
-    source_c source{scratch.path().c_str()};
     // At the plane's nearest point, 15 ahead, the shade is 1; at the corners, 16.91 away, 0.887.
-    grid_c grid("Grid", *renderer, scene, "wall.rto", 8, 6, 15.0f);
+    const std::unique_ptr<grid_c> grid = wall_grid(15.0f);
     reset_gl_calls();
-    apply(grid, 0.0f, {0, 0, 0});
+    apply(*grid, 0.0f, {0, 0, 0});
     EXPECT_EQ(gl_calls()["glBegin"], 0);
     EXPECT_EQ(gl_calls()["glDrawArrays"], 1);
     EXPECT_LE(gl_calls()["glColor4f"], 1);

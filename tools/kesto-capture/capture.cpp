@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -102,10 +103,12 @@ bool parse_capture_options(int argc, char** argv, capture_options_s& options, st
         const std::string arg = argv[i];
         const bool takes_value = arg == "--size" || arg == "--fps" || arg == "--start" || arg == "--seconds" ||
                                  arg == "--frames" || arg == "--wav" || arg == "--video";
-        if (arg == "--profile" || arg.starts_with("--profile=")) {
+        // "--profile" prints on standard error, "--profile=FILE" into the file.
+        constexpr std::string_view profile_into = "--profile=";
+        if (arg == "--profile" || arg.starts_with(profile_into)) {
             options.profile = true;
-            options.profile_file = arg.size() > 10 ? arg.substr(10) : std::string();
-            if (arg.size() == 10) {
+            options.profile_file = arg == "--profile" ? std::string() : arg.substr(profile_into.size());
+            if (arg == profile_into) {
                 error = "--profile= needs a file name";
                 return false;
             }
