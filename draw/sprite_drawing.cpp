@@ -1,6 +1,6 @@
-// The GL renderer's sprites and flares: one textured square under the sprite's billboard matrix.
+// The drawer's sprites and flares: one textured square under the sprite's billboard matrix.
+#include "draw/gl_drawer.h"
 #include "draw/texture_of.h"
-#include "render/gl_renderer.h"
 #include "scene/clip_test.h"
 #include "scene/sprite.h"
 
@@ -10,7 +10,7 @@ constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
 
 }  // namespace
 
-void gl_renderer_c::draw_sprite(sprite_c* sprite)
+void gl_drawer_c::draw_sprite(sprite_c* sprite)
 {
     const texture_c* texture = texture_of(sprite->map.get());
     if (!texture)
