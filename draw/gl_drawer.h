@@ -6,6 +6,7 @@
 #include "draw/vertex_emitters.h"
 #include "render/drawer.h"
 #include "render/gl_renderer.h"
+#include "scene/clip_test.h"
 
 class light_c;
 
@@ -53,6 +54,12 @@ private:
     triangle_emitter_t reflection_pass(const material_c& material, int& next);
     // Whether the material reflects a map of its own or of the scene.
     bool reflects(const material_c& material) const;
+    // Whether a volume with these clip flags needs GL's clipping: not when it lies inside every plane.
+    static bool needs_clipping(uint32_t clip_flags)
+    {
+        constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
+        return (clip_flags & all_frustum_planes) != all_frustum_planes;
+    }
 
     gl_renderer_c& renderer;
     gl_state_cache_c& cache;  // the renderer's, which every state change goes through

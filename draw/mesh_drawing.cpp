@@ -9,13 +9,10 @@
 #include "draw/texture_of.h"
 #include "draw/vertex_emitters.h"
 #include "scene/camera.h"
-#include "scene/clip_test.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 
 namespace {
-
-constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
 
 bool colours_faces(bool lit, const material_c& m) { return lit && (m.diffusion != 0.0f || m.specularity != 0.0f); }
 
@@ -47,7 +44,7 @@ void gl_drawer_c::begin_object(object_c* object)
                                        object->rotation_matrix);
     const mesh_c* mesh = dynamic_cast<const mesh_c*>(object);
     cache.load_modelview(mesh ? mesh->object_to_view : matrix34_c{});
-    cache.use_clip_hint((object->clip_flags & all_frustum_planes) != all_frustum_planes);
+    cache.use_clip_hint(needs_clipping(object->clip_flags));
     cache.use_depth_test(true);
     cache.use_fog_enabled((object->flags & object_fogged) != 0);
 }

@@ -52,7 +52,7 @@ void gl_drawer_c::draw_visible()
         if (scene->far_clip != 0.0f && far_plane > scene->far_clip)
             far_plane = scene->far_clip;
     }
-    renderer.set_camera(renderer.scene, renderer.camera, near_plane, far_plane);
+    set_camera(renderer.scene, renderer.camera, near_plane, far_plane);
 
     if (renderer.flags & render_config_c::show_bounds) {
         renderer.begin_bounds();
