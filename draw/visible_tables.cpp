@@ -41,7 +41,7 @@ void gl_drawer_c::draw_visible()
 {
     zbuffer_renderer_c::visible_table_c& opaque = renderer.opaque;
     zbuffer_renderer_c::visible_table_c& translucent = renderer.translucent;
-    const scene_c* scene = renderer.scene;
+    scene_c* scene = renderer.scene;
     if (opaque.count == 0 && translucent.count == 0)
         return;
     float near_plane = renderer.frame_depth_min * 0.999f;
@@ -52,7 +52,7 @@ void gl_drawer_c::draw_visible()
         if (scene->far_clip != 0.0f && far_plane > scene->far_clip)
             far_plane = scene->far_clip;
     }
-    set_camera(renderer.scene, renderer.camera, near_plane, far_plane);
+    set_camera(scene, renderer.camera, near_plane, far_plane);
 
     if (renderer.flags & render_config_c::show_bounds) {
         renderer.begin_bounds();
