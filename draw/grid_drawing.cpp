@@ -1,10 +1,10 @@
-// The GL renderer's grids: the primitive's colour map over the grid's screen rectangles, shaded by
-// distance when the grid fades.
+// The drawer's grids: the primitive's colour map over the grid's screen rectangles, shaded by distance
+// when the grid fades.
 #include "assets/grid.h"
+#include "draw/gl_drawer.h"
 #include "draw/texture_of.h"
-#include "render/gl_renderer.h"
 
-void gl_renderer_c::draw_grid(grid_c* grid)
+void gl_drawer_c::draw_grid(grid_c* grid)
 {
     const material_c& material = grid->primitive->material;
     const texture_c* texture = texture_of(material.color_map.get());
