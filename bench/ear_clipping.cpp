@@ -90,8 +90,8 @@ int main(int argc, char** argv)
             continue;
         }
         const double big = reporter.fastest[large];
-        std::printf("%-9s 64k: %.1f ms, 64k / 16k: %.2f (linear about 4, quadratic 16), 64k / sort: %.1f\n", shape,
-                    big * 1e3, big / reporter.fastest[small], big / reference);
+        std::printf("%-9s 64k: %.1f ms, 64k / 16k: %.2f (linear about 4, quadratic 16), 64k / sort: %.1f\n", shape, big,
+                    big / reporter.fastest[small], big / reference);
     }
     benchmark::Shutdown();
     return 0;

@@ -15,12 +15,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            // A benchmark with arguments is known by its name and them: "clip/star/64000".
+            const std::string name =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             if (run.run_type == Run::RT_Iteration && run.error_occurred)
-                errors[run.run_name.function_name] = run.error_message;
+                errors[name] = run.error_message;
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const double seconds = run.GetAdjustedRealTime();
-            double& best = fastest[run.run_name.function_name];
+            double& best = fastest[name];
             best = best == 0 ? seconds : std::min(best, seconds);
         }
         ConsoleReporter::ReportRuns(runs);

@@ -1,18 +1,18 @@
-// The GL renderer's dots: points of their own colours under the camera, sized by distance.
+// The drawer's dots: points of their own colours under the camera, sized by distance.
+#include "draw/gl_drawer.h"
 #include "math/rsqrt.h"
-#include "render/gl_renderer.h"
 #include "scene/camera.h"
 #include "scene/dots.h"
 
-void gl_renderer_c::draw_dots(dots_c* dots, camera_c* camera)
+void gl_drawer_c::draw_dots(dots_c* dots, camera_c* camera)
 {
     if (!dots || dots->count <= 0)
         return;
-    const bool smooth = (flags & smoothing) != 0;
+    const bool smooth = (renderer.flags & render_config_c::smoothing) != 0;
     // Antialiased points look smaller than square ones of the same size.
     const float scale = smooth ? 1.0f : rsqrt(2.0f);
-    const float far_size = float(height) * dots->size_far * scale;
-    const float near_size = float(height) * dots->size_near * scale;
+    const float far_size = float(renderer.height) * dots->size_far * scale;
+    const float near_size = float(renderer.height) * dots->size_near * scale;
 
     cache.use_frustum(camera->scale_x, camera->scale_y, dots->clip_near, dots->clip_far);
     cache.load_modelview(camera->clip_matrix);

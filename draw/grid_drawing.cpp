@@ -1,8 +1,8 @@
-// The GL renderer's grids: the primitive's colour map over the grid's screen rectangles, shaded by
-// distance when the grid fades. A grid's corners go to GL as one vertex array and one draw.
+// The drawer's grids: the primitive's colour map over the grid's screen rectangles, shaded by distance
+// when the grid fades. A grid's corners go to GL as one vertex array and one draw.
 #include "assets/grid.h"
+#include "draw/gl_drawer.h"
 #include "draw/texture_of.h"
-#include "render/gl_renderer.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr size_t shaded_corner_floats = 8;
 
 }  // namespace
 
-void gl_renderer_c::draw_grid(grid_c* grid)
+void gl_drawer_c::draw_grid(grid_c* grid)
 {
     const material_c& material = grid->primitive->material;
     const texture_c* texture = texture_of(material.color_map.get());

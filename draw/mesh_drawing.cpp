@@ -1,21 +1,18 @@
-// The GL renderer's mesh drawing: the state of an object, the line batches and the material passes of
+// The drawer's mesh drawing: the state of an object, the line batches and the material passes of
 // the triangle batches (a base pass, then additive specular colour, highlight map and reflection map
 // passes over the same triangles).
 #include "assets/material.h"
 #include "assets/mesh.h"
 #include "assets/shading_math.h"
 #include "assets/vertex.h"
+#include "draw/gl_drawer.h"
 #include "draw/texture_of.h"
 #include "draw/vertex_emitters.h"
-#include "render/gl_renderer.h"
 #include "scene/camera.h"
-#include "scene/clip_test.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 
 namespace {
-
-constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
 
 bool colours_faces(bool lit, const material_c& m) { return lit && (m.diffusion != 0.0f || m.specularity != 0.0f); }
 
@@ -37,7 +34,7 @@ matrix44_c spot_matrix(const matrix34_c& frame)
 
 }  // namespace
 
-void gl_renderer_c::begin_object(object_c* object)
+void gl_drawer_c::begin_object(object_c* object)
 {
     draw_context.object = object;
     draw_context.lit = (object->flags & object_lit) != 0;
@@ -47,12 +44,12 @@ void gl_renderer_c::begin_object(object_c* object)
                                        object->rotation_matrix);
     const mesh_c* mesh = dynamic_cast<const mesh_c*>(object);
     cache.load_modelview(mesh ? mesh->object_to_view : matrix34_c{});
-    cache.use_clip_hint((object->clip_flags & all_frustum_planes) != all_frustum_planes);
+    cache.use_clip_hint(needs_clipping(object->clip_flags));
     cache.use_depth_test(true);
     cache.use_fog_enabled((object->flags & object_fogged) != 0);
 }
 
-void gl_renderer_c::draw_lines(line_c* lines, int32_t count, material_c* material)
+void gl_drawer_c::draw_lines(line_c* lines, int32_t count, material_c* material)
 {
     const material_c& m = *material;
     const float dissolve = draw_context.object ? draw_context.object->dissolve : 0.0f;
@@ -79,7 +76,7 @@ void gl_renderer_c::draw_lines(line_c* lines, int32_t count, material_c* materia
     glEnd();
 }
 
-void gl_renderer_c::draw_triangles(triangle_c** triangles, int32_t count, material_c* material)
+void gl_drawer_c::draw_triangles(triangle_c** triangles, int32_t count, material_c* material)
 {
     const material_c& m = *material;
     const float dissolve = draw_context.object ? draw_context.object->dissolve : 0.0f;
@@ -104,12 +101,12 @@ void gl_renderer_c::draw_triangles(triangle_c** triangles, int32_t count, materi
     }
 }
 
-bool gl_renderer_c::reflects(const material_c& m) const
+bool gl_drawer_c::reflects(const material_c& m) const
 {
     return m.reflection != 0.0f && (m.reflection_map || (draw_context.scene && draw_context.scene->reflection_map));
 }
 
-triangle_emitter_t gl_renderer_c::base_pass(const material_c& m, int& next)
+triangle_emitter_t gl_drawer_c::base_pass(const material_c& m, int& next)
 {
     const bool lit = draw_context.lit;
     const float dissolve = draw_context.object ? draw_context.object->dissolve : 0.0f;
@@ -151,7 +148,7 @@ triangle_emitter_t gl_renderer_c::base_pass(const material_c& m, int& next)
     return emit::textured_triangle(emit::plain);
 }
 
-triangle_emitter_t gl_renderer_c::specular_colour_pass(const material_c& m, int& next)
+triangle_emitter_t gl_drawer_c::specular_colour_pass(const material_c& m, int& next)
 {
     next = reflects(m) ? 3 : 0;
     cache.use_no_texture();
@@ -160,7 +157,7 @@ triangle_emitter_t gl_renderer_c::specular_colour_pass(const material_c& m, int&
     return smooth ? emit::vertex_specular : emit::face_specular;
 }
 
-triangle_emitter_t gl_renderer_c::highlight_pass(const material_c& m, int& next)
+triangle_emitter_t gl_drawer_c::highlight_pass(const material_c& m, int& next)
 {
     const auto after = [&](light_c* light) { next = light && light->next() ? 2 : reflects(m) ? 3 : 0; };
     if (!draw_context.scene) {
@@ -198,7 +195,7 @@ triangle_emitter_t gl_renderer_c::highlight_pass(const material_c& m, int& next)
     return nullptr;
 }
 
-triangle_emitter_t gl_renderer_c::reflection_pass(const material_c& m, int& next)
+triangle_emitter_t gl_drawer_c::reflection_pass(const material_c& m, int& next)
 {
     next = 0;
     const object_c* object = draw_context.object;

@@ -1,9 +1,9 @@
-// The GL renderer's pixel maps: every tile's texture on its screen rectangle.
+// The drawer's pixel maps: every tile's texture on its screen rectangle.
+#include "draw/gl_drawer.h"
 #include "draw/texture_of.h"
-#include "render/gl_renderer.h"
 #include "scene/pixel_map.h"
 
-void gl_renderer_c::draw_pixel_map(pixel_map_c* map)
+void gl_drawer_c::draw_pixel_map(pixel_map_c* map)
 {
     cache.use_flat_screen();
     cache.use_clip_hint(false);

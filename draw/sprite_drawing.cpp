@@ -1,16 +1,9 @@
-// The GL renderer's sprites and flares: one textured square under the sprite's billboard matrix.
+// The drawer's sprites and flares: one textured square under the sprite's billboard matrix.
+#include "draw/gl_drawer.h"
 #include "draw/texture_of.h"
-#include "render/gl_renderer.h"
-#include "scene/clip_test.h"
 #include "scene/sprite.h"
 
-namespace {
-
-constexpr uint32_t all_frustum_planes = clip_inside & ~clip_visible;
-
-}  // namespace
-
-void gl_renderer_c::draw_sprite(sprite_c* sprite)
+void gl_drawer_c::draw_sprite(sprite_c* sprite)
 {
     const texture_c* texture = texture_of(sprite->map.get());
     if (!texture)
@@ -19,7 +12,7 @@ void gl_renderer_c::draw_sprite(sprite_c* sprite)
     // The colour's alpha carries the dissolve, and the texture's alpha needs the colour to be white.
     const bool textured_alpha = sprite->dissolve > 0.0f || texture_alpha;
     cache.load_modelview(sprite->billboard_matrix);
-    cache.use_clip_hint((sprite->clip_flags & all_frustum_planes) != all_frustum_planes);
+    cache.use_clip_hint(needs_clipping(sprite->clip_flags));
     cache.use_depth_test((sprite->flags & sprite_depth_test) != 0);
     cache.use_fog_enabled((sprite->flags & object_fogged) != 0);
     cache.use_wireframe(false);

@@ -1,6 +1,6 @@
 #include "render/gl_renderer.h"
 
-gl_renderer_c::gl_renderer_c(gl_window_i* window_) : window(window_) {}
+gl_renderer_c::gl_renderer_c(gl_window_i* window_) : window(window_) { drawer = make_gl_drawer(*this); }
 
 gl_renderer_c::~gl_renderer_c() { release_context(); }
 
@@ -49,6 +49,31 @@ void gl_renderer_c::end_frame()
     draw_visible();
     surface->swap_buffers();
 }
+
+void gl_renderer_c::set_camera(scene_c* new_scene, camera_c* new_camera, float near_plane, float far_plane)
+{
+    drawer->set_camera(new_scene, new_camera, near_plane, far_plane);
+}
+
+void gl_renderer_c::begin_object(object_c* object) { drawer->begin_object(object); }
+
+void gl_renderer_c::draw_lines(line_c* lines, int32_t count, material_c* material)
+{
+    drawer->draw_lines(lines, count, material);
+}
+
+void gl_renderer_c::draw_triangles(triangle_c** triangles, int32_t count, material_c* material)
+{
+    drawer->draw_triangles(triangles, count, material);
+}
+
+void gl_renderer_c::draw_sprite(sprite_c* sprite) { drawer->draw_sprite(sprite); }
+
+void gl_renderer_c::draw_dots(dots_c* dots, camera_c* camera) { drawer->draw_dots(dots, camera); }
+
+void gl_renderer_c::draw_pixel_map(pixel_map_c* map) { drawer->draw_pixel_map(map); }
+
+void gl_renderer_c::draw_grid(grid_c* grid) { drawer->draw_grid(grid); }
 
 void gl_renderer_c::begin_bounds()
 {

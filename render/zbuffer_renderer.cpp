@@ -55,6 +55,18 @@ void zbuffer_renderer_c::begin_scene(scene_c* new_scene, camera_c* new_camera)
     camera = new_camera;
 }
 
+void zbuffer_renderer_c::add_visible(object_c* object)
+{
+    if (drawer)
+        drawer->add_visible(object);
+}
+
+void zbuffer_renderer_c::draw_visible()
+{
+    if (drawer)
+        drawer->draw_visible();
+}
+
 float zbuffer_renderer_c::depth_from_distance(float distance) const
 {
     return depth_scale() * (distance - frame_depth_min);

@@ -2,6 +2,7 @@
 // one for translucent ones, and draws them sorted by depth: opaque near to far, translucent far to near.
 #pragma once
 
+#include "render/drawer.h"
 #include "render/renderer.h"
 
 #include <limits>
@@ -14,7 +15,8 @@ public:
     zbuffer_renderer_c();
 
     void begin_scene(scene_c* new_scene, camera_c* new_camera) override;
-    // Both read the objects' and the scene's records: defined in draw/visible_tables.cpp.
+    // Both read the objects' and the scene's records, so the drawer does them; without one nothing is
+    // filed or drawn.
     void add_visible(object_c* object) override;
     void draw_visible() override;
     float frame_min_depth() const override { return frame_depth_min; }
@@ -47,4 +49,6 @@ public:
     float frame_depth_max = -std::numeric_limits<float>::max();
     visible_table_c opaque;
     visible_table_c translucent;
+    // What draws the records this folder may not read; a final renderer gives it its own.
+    std::unique_ptr<drawer_i> drawer;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -295,8 +296,20 @@ uint32_t ear_clipper_c::ear_blocker(uint32_t v)
     while (at != places.end() && at->z <= high) {
         ++work;
         if (!inside_cells(at->z, low, high)) {
+            // A jump costs about as much as looking at a few entries; galloping ahead finds a near
+            // entry in a few steps, each counted as work too.
+            work += 8;
             const uint32_t next = next_in_cells(at->z, low, high);
-            at = next > at->z ? std::lower_bound(at, places.end(), next, z_below) : at + 1;
+            auto from = at + 1;
+            for (std::ptrdiff_t step = 1; from != places.end() && from->z < next; step *= 2, ++work) {
+                const auto probe = places.end() - from > step ? from + step : places.end();
+                if (probe == places.end() || probe->z >= next) {
+                    from = std::lower_bound(from, probe, next, z_below);
+                    break;
+                }
+                from = probe + 1;
+            }
+            at = from;
             continue;
         }
         const place_s& e = *at++;
