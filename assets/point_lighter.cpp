@@ -32,64 +32,6 @@ point_lighter_c::point_lighter_c(const material_c& material, const scene_c& scen
                               (light.light_flags & light_falloff) != 0, light.is_directional()});
 }
 
-void point_lighter_c::light_batch()
-{
-    // The loops run over whole steps; the lanes past the last point repeat it and are not written back.
-    const uint32_t lanes = (count + step - 1) / step * step;
-    for (uint32_t i = count; i < lanes; ++i) {
-        px[i] = px[count - 1];
-        py[i] = py[count - 1];
-        pz[i] = pz[count - 1];
-        nx[i] = nx[count - 1];
-        ny[i] = ny[count - 1];
-        nz[i] = nz[count - 1];
-    }
-    for (uint32_t i = 0; i < lanes; ++i) {
-        dr[i] = ambient.r;
-        dg[i] = ambient.g;
-        db[i] = ambient.b;
-        sr[i] = sg[i] = sb[i] = 0.0f;
-    }
-    if (use_specular)
-        for (uint32_t i = 0; i < lanes; ++i) {
-            // V = normalize(eye − P); R = N × 2(V·N) − V.
-            float vx = eye.x - px[i], vy = eye.y - py[i], vz = eye.z - pz[i];
-            const float scale = 1.0f / std::sqrt(vx * vx + vy * vy + vz * vz);
-            vx = vx * scale;
-            vy = vy * scale;
-            vz = vz * scale;
-            const float twice = 2.0f * (vx * nx[i] + vy * ny[i] + vz * nz[i]);
-            rx[i] = nx[i] * twice - vx;
-            ry[i] = ny[i] * twice - vy;
-            rz[i] = nz[i] * twice - vz;
-        }
-    for (const light_s& light : lights)
-        add_light(light, lanes);
-
-    for (uint32_t i = 0; i < count; ++i) {
-        color_c d{dr[i], dg[i], db[i]};
-        color_c s{sr[i], sg[i], sb[i]};
-        if (diffusion != 1.0f)
-            d = {d.r * diffusion, d.g * diffusion, d.b * diffusion};
-        if (luminosity != 0.0f)
-            d = {d.r + luminosity, d.g + luminosity, d.b + luminosity};
-        if (!specular_map && specularity != 1.0f)
-            s = {s.r * specularity, s.g * specularity, s.b * specularity};
-        shade_s& result = *results[i];
-        if (color_map) {
-            if (use_diffuse)
-                result.diffuse = d;
-            if (use_specular)
-                result.specular = fade == 1.0f ? s : color_c{s.r * fade, s.g * fade, s.b * fade};
-        } else {
-            result.diffuse = {color.r * d.r, color.g * d.g, color.b * d.b};
-            if (!specular_map)
-                result.diffuse = {result.diffuse.r + s.r, result.diffuse.g + s.g, result.diffuse.b + s.b};
-        }
-    }
-    count = 0;
-}
-
 void point_lighter_c::add_light(const light_s& light, uint32_t lanes)
 {
     // The light's colour at each point and whether the falloff reaches it.
@@ -190,4 +132,68 @@ void point_lighter_c::raise(uint32_t lanes)
     }
     for (uint32_t i = 0; i < lanes; ++i)
         power[i] = static_cast<float>(product[i]);
+}
+
+// Made for the processor's widest vectors where it has them: one copy for AVX2, one for the rest.
+[[gnu::target_clones("avx2", "default")]] void point_lighter_c::sum_lights(uint32_t lanes)
+{
+    for (uint32_t i = 0; i < lanes; ++i) {
+        dr[i] = ambient.r;
+        dg[i] = ambient.g;
+        db[i] = ambient.b;
+        sr[i] = sg[i] = sb[i] = 0.0f;
+    }
+    if (use_specular)
+        for (uint32_t i = 0; i < lanes; ++i) {
+            // V = normalize(eye − P); R = N × 2(V·N) − V.
+            float vx = eye.x - px[i], vy = eye.y - py[i], vz = eye.z - pz[i];
+            const float scale = 1.0f / std::sqrt(vx * vx + vy * vy + vz * vz);
+            vx = vx * scale;
+            vy = vy * scale;
+            vz = vz * scale;
+            const float twice = 2.0f * (vx * nx[i] + vy * ny[i] + vz * nz[i]);
+            rx[i] = nx[i] * twice - vx;
+            ry[i] = ny[i] * twice - vy;
+            rz[i] = nz[i] * twice - vz;
+        }
+    for (const light_s& light : lights)
+        add_light(light, lanes);
+}
+
+void point_lighter_c::light_batch()
+{
+    // The loops run over whole steps; the lanes past the last point repeat it and are not written back.
+    const uint32_t lanes = (count + step - 1) / step * step;
+    for (uint32_t i = count; i < lanes; ++i) {
+        px[i] = px[count - 1];
+        py[i] = py[count - 1];
+        pz[i] = pz[count - 1];
+        nx[i] = nx[count - 1];
+        ny[i] = ny[count - 1];
+        nz[i] = nz[count - 1];
+    }
+    sum_lights(lanes);
+
+    for (uint32_t i = 0; i < count; ++i) {
+        color_c d{dr[i], dg[i], db[i]};
+        color_c s{sr[i], sg[i], sb[i]};
+        if (diffusion != 1.0f)
+            d = {d.r * diffusion, d.g * diffusion, d.b * diffusion};
+        if (luminosity != 0.0f)
+            d = {d.r + luminosity, d.g + luminosity, d.b + luminosity};
+        if (!specular_map && specularity != 1.0f)
+            s = {s.r * specularity, s.g * specularity, s.b * specularity};
+        shade_s& result = *results[i];
+        if (color_map) {
+            if (use_diffuse)
+                result.diffuse = d;
+            if (use_specular)
+                result.specular = fade == 1.0f ? s : color_c{s.r * fade, s.g * fade, s.b * fade};
+        } else {
+            result.diffuse = {color.r * d.r, color.g * d.g, color.b * d.b};
+            if (!specular_map)
+                result.diffuse = {result.diffuse.r + s.r, result.diffuse.g + s.g, result.diffuse.b + s.b};
+        }
+    }
+    count = 0;
 }

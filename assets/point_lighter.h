@@ -68,10 +68,12 @@ private:
     };
 
     void light_batch();
+    // The sums of the batch's first `lanes` lanes under every light.
+    void sum_lights(uint32_t lanes);
     // Adds one light's diffuse and specular terms to every lane below `lanes`.
-    void add_light(const light_s& light, uint32_t lanes);
-    // power[i] := k[i] raised to the glossiness, for every lane with k[i] > 0.
-    void raise(uint32_t lanes);
+    [[gnu::always_inline]] inline void add_light(const light_s& light, uint32_t lanes);
+    // power[i] := k[i] raised to the glossiness, for every highlighted lane.
+    [[gnu::always_inline]] inline void raise(uint32_t lanes);
 
     // The material's part of the equation.
     color_c ambient;
