@@ -16,7 +16,7 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-enum shape_e { circle, spiral, scattered };
+enum shape_e { circle, star, spiral, scattered };
 
 std::vector<vec3_c> polygon(shape_e shape, int count)
 {
@@ -24,8 +24,10 @@ std::vector<vec3_c> polygon(shape_e shape, int count)
     uint32_t seed = 1;
     for (int i = 0; i < count; ++i) {
         const double a = 2 * pi * i / count;
-        if (shape == circle) {
-            corners.push_back({float(std::cos(a)), float(std::sin(a)), 0.0f});
+        if (shape == circle || shape == star) {
+            // The star's spikes are long thin ears.
+            const double r = shape == star && i % 2 ? 0.01 : 1.0;
+            corners.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0.0f});
         } else if (shape == scattered) {
             seed = seed * 1664525u + 1013904223u;
             corners.push_back({float(seed >> 16 & 0x3FFF), float(seed & 0x3FFF), 0.0f});
@@ -66,6 +68,7 @@ void sort_by_x(benchmark::State& state)
 }  // namespace
 
 BENCHMARK_CAPTURE(clip, circle, circle)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(clip, star, star)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(clip, spiral, spiral)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(clip, scattered, scattered)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(sort_by_x)->Arg(64000)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -78,7 +81,7 @@ int main(int argc, char** argv)
     const double reference = reporter.fastest["sort_by_x/64000"];
     std::printf("\near clipping of one polygon, 64,000 corners against 16,000 and against std::sort of 64,000 "
                 "corners by x (fastest of 5 runs)\n");
-    for (const char* shape : {"circle", "spiral", "scattered"}) {
+    for (const char* shape : {"circle", "star", "spiral", "scattered"}) {
         const std::string large = std::string("clip/") + shape + "/64000",
                           small = std::string("clip/") + shape + "/16000";
         const std::string why = reporter.why_no_figure({large.c_str(), small.c_str(), "sort_by_x/64000"});

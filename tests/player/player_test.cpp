@@ -82,31 +82,38 @@ protected:
         return {};
     }
 
-    // Gives the window the focus and presses one key in it.
-    void press(const std::string& title, const std::string& key)
-    {
-        const std::string id = wait_for_window(title);
-        ASSERT_FALSE(id.empty()) << "no window \"" << title << "\" came up";
-        EXPECT_EQ(run_program({"xdotool", "windowfocus", "--sync", id, "key", key}), 0);
-    }
-
-    // The width and height of the shown window titled `title`, as xwininfo gives them, looked for as
-    // long as the player runs. The window is made anew for the renderer's pixel format while the demo
-    // loads, so the one asked for is the one that is on the screen.
-    std::string window_size(const std::string& title)
+    // The id of the window titled `title` once it is on the screen, with xwininfo's description of
+    // it; empty when the player ended first. A window that exists but is not mapped yet refuses the
+    // focus, and a window is made anew for the renderer's pixel format while the demo loads.
+    std::pair<std::string, std::string> wait_for_shown_window(const std::string& title)
     {
         for (;;) {
             const std::string id = wait_for_window(title);
             if (id.empty())
-                break;
+                return {};
             const command_result_s info = run_command("xwininfo -id " + id + " 2>/dev/null");
-            std::smatch width, height;
-            if (info.status == 0 && info.output.find("IsViewable") != std::string::npos &&
-                std::regex_search(info.output, width, std::regex("Width: (\\d+)")) &&
-                std::regex_search(info.output, height, std::regex("Height: (\\d+)")))
-                return width[1].str() + "x" + height[1].str();
+            if (info.status == 0 && info.output.find("IsViewable") != std::string::npos)
+                return {id, info.output};
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+    }
+
+    // Gives the shown window the focus and presses one key in it.
+    void press(const std::string& title, const std::string& key)
+    {
+        const std::string id = wait_for_shown_window(title).first;
+        ASSERT_FALSE(id.empty()) << "no window \"" << title << "\" came up";
+        EXPECT_EQ(run_program({"xdotool", "windowfocus", "--sync", id, "key", key}), 0);
+    }
+
+    // The width and height of the shown window titled `title`, as xwininfo gives them.
+    std::string window_size(const std::string& title)
+    {
+        const std::string info = wait_for_shown_window(title).second;
+        std::smatch width, height;
+        if (std::regex_search(info, width, std::regex("Width: (\\d+)")) &&
+            std::regex_search(info, height, std::regex("Height: (\\d+)")))
+            return width[1].str() + "x" + height[1].str();
         return "no window \"" + title + "\" shown";
     }
 

@@ -86,7 +86,8 @@ TEST(ear_clipper, ends_on_polygons_that_cross_themselves_or_have_no_area)
 }
 
 // Large polygons: every corner of a simple one is used (no sliver lost to a tolerance that is too
-// coarse for close corners), and one that crosses itself everywhere ends, said to be rough.
+// coarse for close corners, no rest cut roughly for want of budget), and one that crosses itself
+// everywhere ends, said to be rough.
 TEST(ear_clipper, large_polygons)
 {
     const double pi = 3.141592653589793;
@@ -103,8 +104,15 @@ TEST(ear_clipper, large_polygons)
         const double t = i / 32000.0 * 40 * pi;
         spiral.push_back({float((4 + t) * std::cos(t)), float((4 + t) * std::sin(t)), 0.0f});
     }
+    // Long thin ears whose boxes span much of the curve's order.
+    std::vector<vec3_c> star(64000);
+    for (size_t i = 0; i < star.size(); ++i) {
+        const double r = i % 2 ? 0.01 : 1.0, a = 2 * pi * i / 64000;
+        star[i] = {float(r * std::cos(a)), float(r * std::sin(a)), 0.0f};
+    }
     ear_clipper_c clipper;
-    for (const auto& [name, corners] : {std::pair{"circle", circle}, std::pair{"spiral band", spiral}}) {
+    for (const auto& [name, corners] :
+         {std::pair{"circle", circle}, std::pair{"spiral band", spiral}, std::pair{"star", star}}) {
         SCOPED_TRACE(name);
         const auto& triangles = clipper.clip(corners.data(), uint32_t(corners.size()));
         EXPECT_EQ(triangles.size(), corners.size() - 2);

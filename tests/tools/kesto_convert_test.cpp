@@ -594,7 +594,8 @@ TEST_F(kesto_convert_test, large_faces_are_cut_whole)
 
     result = convert(face("scattered.obj", scattered), scratch.path() / "scattered.lwo");
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(result.out.find("\n1 polygons crossing themselves cut into triangles that may overlap\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find("\n1 polygons crossing themselves or too intricate cut into triangles that may overlap\n"),
+        std::string::npos)
         << result.out;
 }

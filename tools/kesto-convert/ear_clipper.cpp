@@ -15,6 +15,39 @@ constexpr double flat_sine = 1e-7;
 constexpr uint64_t work_per_corner = 1024;
 constexpr uint64_t work_floor = 1 << 20;
 
+// Morton codes hold x in the even bits and y in the odd ones; masking one axis keeps its order.
+constexpr uint32_t x_bits = 0x55555555u, y_bits = 0xAAAAAAAAu;
+
+bool inside_cells(uint32_t z, uint32_t low, uint32_t high)
+{
+    return (z & x_bits) >= (low & x_bits) && (z & x_bits) <= (high & x_bits) && (z & y_bits) >= (low & y_bits) &&
+           (z & y_bits) <= (high & y_bits);
+}
+
+// The smallest code above `z` whose cell lies in the box of cells from `low` to `high`, for a `z`
+// between them whose cell does not: the scan of a box jumps over the stretches of the curve that
+// leave it (Tropf and Herzog's BIGMIN).
+uint32_t next_in_cells(uint32_t z, uint32_t low, uint32_t high)
+{
+    uint32_t next = high;
+    for (int bit = 31; bit >= 0; --bit) {
+        const uint32_t at = 1u << bit;
+        const uint32_t below = (bit & 1 ? y_bits : x_bits) & (at - 1);  // this axis's lower bits
+        const bool in_z = z & at, in_low = low & at, in_high = high & at;
+        if (!in_z && !in_low && in_high) {
+            next = ((low | at) & ~below);
+            high = (high & ~at) | below;
+        } else if (!in_z && in_low && in_high) {
+            return low;
+        } else if (in_z && !in_low && !in_high) {
+            return next;
+        } else if (in_z && !in_low && in_high) {
+            low = (low | at) & ~below;
+        }
+    }
+    return next;
+}
+
 }  // namespace
 
 // Corners are tested in passes along the ring. A corner whose neighbour was cut waits for the next
@@ -257,12 +290,19 @@ uint32_t ear_clipper_c::ear_blocker(uint32_t v)
     const double x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
     const double y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
     const uint32_t low = z_of(x0, y0), high = z_of(x1, y1);
-    auto at = std::lower_bound(places.begin(), places.end(), low, [](const place_s& e, uint32_t z) { return e.z < z; });
-    for (; at != places.end() && at->z <= high; ++at) {
+    auto z_below = [](const place_s& e, uint32_t z) { return e.z < z; };
+    auto at = std::lower_bound(places.begin(), places.end(), low, z_below);
+    while (at != places.end() && at->z <= high) {
         ++work;
-        if (!at->blocks || at->x < x0 || at->x > x1 || at->y < y0 || at->y > y1)
+        if (!inside_cells(at->z, low, high)) {
+            const uint32_t next = next_in_cells(at->z, low, high);
+            at = next > at->z ? std::lower_bound(at, places.end(), next, z_below) : at + 1;
             continue;
-        const uint32_t k = at->corner;
+        }
+        const place_s& e = *at++;
+        if (!e.blocks || e.x < x0 || e.x > x1 || e.y < y0 || e.y > y1)
+            continue;
+        const uint32_t k = e.corner;
         if (k == p || k == v || k == n || same_place(k, p) || same_place(k, v) || same_place(k, n))
             continue;
         if (cross(p, v, k) >= 0.0 && cross(v, n, k) >= 0.0 && cross(n, p, k) >= 0.0)

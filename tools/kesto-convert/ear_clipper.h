@@ -3,9 +3,10 @@
 // the same position never block an ear.
 //
 // The corners are kept in order along a curve that fills the polygon's box, so an ear's test reads
-// only the stretch of the curve that its box spans, and the work on one polygon is bounded: past a budget that grows
-// with the corners (which only polygons that cross themselves or are very intricate reach), the rest is cut without
-// tests, and the polygon is said to be cut roughly.
+// only the stretches of the curve inside its box, and the work on one polygon is bounded: past 1,024
+// corners looked at for each corner (which only polygons that cross themselves or are very intricate
+// reach, such as a fan of thousands of long triangles), the rest is cut without tests, and the
+// polygon is said to be cut roughly.
 #pragma once
 
 #include "math/vec3.h"

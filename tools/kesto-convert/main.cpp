@@ -67,7 +67,8 @@ int run(const char* in_name, const char* out_name)
     if (summary.dropped)
         std::printf("%u polygons without area or of fewer than two points left out\n", summary.dropped);
     if (summary.rough)
-        std::printf("%u polygons crossing themselves cut into triangles that may overlap\n", summary.rough);
+        std::printf("%u polygons crossing themselves or too intricate cut into triangles that may overlap\n",
+                    summary.rough);
     return 0;
 }
 
