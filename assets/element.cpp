@@ -1,11 +1,8 @@
 #include "assets/element.h"
 
-#include "assets/shading_math.h"
+#include "assets/point_lighter.h"
 #include "core/error.h"
 #include "core/module_tags.h"
-#include "scene/camera.h"
-#include "scene/light.h"
-#include "scene/scene.h"
 
 #include <algorithm>
 #include <bit>
@@ -170,53 +167,6 @@ void element_c::compact_vertices()
 void element_c::light_point(const scene_c& scene, const camera_c& camera, const vec3_c& p, const vec3_c& n,
                             float dissolve, shade_s& result) const
 {
-    const bool use_diffuse = diffusion != 0.0f;
-    const bool use_specular = specularity != 0.0f && !specular_map;
-    color_c d = scene.ambient;
-    color_c s{};
-    const vec3_c to_eye = use_specular ? normalize(camera.eye - p) : vec3_c{};
-    for (const light_c& light : scene.lights) {
-        if (light.intensity == 0.0f)
-            continue;
-        color_c lc = light.effective_color;
-        if (light.light_flags & light_falloff) {
-            const float f = 1.0f - length(p - light.object_position) / light.range;
-            if (f <= 0.0f)
-                continue;
-            lc = lc * f;
-        }
-        const vec3_c l = light.is_directional() ? -light.object_direction : normalize(light.object_position - p);
-        if (use_diffuse) {
-            float k = dot(l, n);
-            if (has(double_sided))
-                k = std::fabs(k);
-            if (k > 0.0f)
-                d = d + lc * k;
-        }
-        if (use_specular) {
-            const vec3_c r = n * (2.0f * dot(to_eye, n)) - to_eye;
-            const float k = dot(l, r);
-            if (k > 0.0f) {
-                const float power = std::pow(k, glossiness);
-                s = s + (has(color_highlights) ? color * lc * power : lc * power);
-            }
-        }
-    }
-    if (diffusion != 1.0f)
-        d = d * diffusion;
-    if (luminosity != 0.0f)
-        d = d + luminosity;
-    if (!specular_map && specularity != 1.0f)
-        s = s * specularity;
-
-    if (color_map) {
-        if (use_diffuse)
-            result.diffuse = d;
-        if (use_specular)
-            result.specular = dissolve == 0.0f ? s : s * (1.0f - dissolve);
-    } else {
-        result.diffuse = color * d;
-        if (!specular_map)
-            result.diffuse = result.diffuse + s;
-    }
+    point_lighter_c lighter(*this, scene, camera, dissolve);
+    lighter.add(p, n, result);
 }

@@ -1,5 +1,6 @@
 #include "assets/tri_mesh.h"
 
+#include "assets/point_lighter.h"
 #include "assets/remap.h"
 #include "assets/shading_math.h"
 #include "core/error.h"
@@ -98,18 +99,19 @@ void tri_mesh_c::light(const scene_c& scene, const camera_c& camera, int32_t sta
 {
     if ((diffusion == 0.0f && specularity == 0.0f) || front_count + back_count == 0)
         return;
+    point_lighter_c lighter(*this, scene, camera, dissolve);
     if (has(smoothing)) {
         const bool stamped_only = !has(double_sided);
         for (uint32_t i = 0; i < vertex_count; ++i) {
             vertex_c& v = vertices[i];
             if (!stamped_only || v.stamp == stamp)
-                light_point(scene, camera, *v.point, v.normal, dissolve, v.shade);
+                lighter.add(*v.point, v.normal, v.shade);
         }
         return;
     }
     const auto light_face = [&](triangle_c& t) {
         const vec3_c middle = (*t.vertex[0]->point + *t.vertex[1]->point) * 0.5f;
-        light_point(scene, camera, middle, t.normal, dissolve, t.shade);
+        lighter.add(middle, t.normal, t.shade);
     };
     if (has(double_sided))
         for (uint32_t i = 0; i < triangle_count; ++i)

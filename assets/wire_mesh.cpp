@@ -1,5 +1,6 @@
 #include "assets/wire_mesh.h"
 
+#include "assets/point_lighter.h"
 #include "assets/remap.h"
 #include "assets/shading_math.h"
 #include "core/error.h"
@@ -39,15 +40,16 @@ void wire_mesh_c::light(const scene_c& scene, const camera_c& camera, int32_t, f
 {
     if (diffusion == 0.0f && specularity == 0.0f)
         return;
+    point_lighter_c lighter(*this, scene, camera, dissolve);
     if (has(smoothing)) {
         for (uint32_t i = 0; i < vertex_count; ++i)
-            light_point(scene, camera, *vertices[i].point, vertices[i].normal, dissolve, vertices[i].shade);
+            lighter.add(*vertices[i].point, vertices[i].normal, vertices[i].shade);
         return;
     }
     for (uint32_t i = 0; i < line_count; ++i) {
         line_c& l = lines[i];
         const vec3_c middle = (*l.vertex[0]->point + *l.vertex[1]->point) * 0.5f;
-        light_point(scene, camera, middle, l.normal, dissolve, l.shade);
+        lighter.add(middle, l.normal, l.shade);
     }
 }
 
