@@ -7,6 +7,7 @@
 #include "assets/studio_reader.h"
 #include "assets/tri_mesh.h"
 #include "core/error.h"
+#include "core/module_tags.h"
 #include "render/image/flare_def.h"
 #include "render/renderer.h"
 #include "render/static_map.h"
@@ -56,8 +57,9 @@ void copy_numbers(const studio_material_s& from, material_c& to)
 
 // Corner normals: smoothed across the faces that share a smoothing group and a point where the
 // material smooths or reflects, the face normal where the face is in no group, zero elsewhere.
+// `masks_cut` tells whether a point had too many distinct masks to be smoothed across them all.
 std::vector<vec3_c> corner_normals(const studio_mesh_s& mesh, const std::vector<studio_material_s>& materials,
-                                   const std::vector<vec3_c>& face_normals)
+                                   const std::vector<vec3_c>& face_normals, bool& masks_cut)
 {
     const size_t count = mesh.faces.size();
     std::vector<uint32_t> corners(3 * count);
@@ -85,6 +87,7 @@ std::vector<vec3_c> corner_normals(const studio_mesh_s& mesh, const std::vector<
             normal = unit(smoother.smoothed_sum(face.point[c], uint32_t(f)));
         }
     }
+    masks_cut = smoother.cut_short();
     return normals;
 }
 
@@ -159,7 +162,10 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
         const vec3_c &a = record.points[p[0]], &b = record.points[p[1]], &c = record.points[p[2]];
         face_normals[f] = unit(cross(b - a, c - a));
     }
-    const std::vector<vec3_c> normals = corner_normals(record, list, face_normals);
+    bool masks_cut = false;
+    const std::vector<vec3_c> normals = corner_normals(record, list, face_normals, masks_cut);
+    if (masks_cut)
+        warning(module_z3n, record.name.c_str(), "Too many smoothing groups on one point!");
 
     std::vector<uint32_t> face_count(list.size());
     for (const studio_face_s& face : record.faces)

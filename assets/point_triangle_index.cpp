@@ -127,8 +127,9 @@ vec3_c angle_smoother_c::smoothed_sum(uint32_t point, uint32_t triangle, float t
 }
 
 struct group_smoother_c::crowded_point_s {
-    std::vector<uint32_t> masks;  // the distinct masks on the point, in order of first use
-    std::vector<vec3_c> sums;     // the sum of the normals of the faces of each mask
+    std::vector<uint32_t> masks;                   // the distinct masks on the point, in order of first use
+    std::vector<vec3_c> sums;                      // the sum of the normals of the faces of each mask
+    std::unordered_map<uint32_t, size_t> slot_of;  // a mask's place in both
     std::unordered_map<uint32_t, vec3_c> answers;
 };
 
@@ -146,9 +147,8 @@ group_smoother_c::crowded_point_s& group_smoother_c::crowded_point(uint32_t poin
     if (made)
         return *made;
     made = std::make_unique<crowded_point_s>();
-    std::unordered_map<uint32_t, size_t> slot_of;
     for (uint32_t triangle : index.triangles_at(point)) {
-        const auto [slot, added] = slot_of.try_emplace(groups[triangle], made->masks.size());
+        const auto [slot, added] = made->slot_of.try_emplace(groups[triangle], made->masks.size());
         if (added) {
             made->masks.push_back(groups[triangle]);
             made->sums.emplace_back();
@@ -169,6 +169,10 @@ vec3_c group_smoother_c::smoothed_sum(uint32_t point, uint32_t triangle)
         return sum;
     }
     crowded_point_s& crowded = crowded_point(point);
+    if (crowded.masks.size() > most_masks) {
+        masks_cut = true;
+        return crowded.sums[crowded.slot_of.at(mask)];
+    }
     const auto [answer, made] = crowded.answers.try_emplace(mask);
     if (made)
         for (size_t k = 0; k < crowded.masks.size(); ++k)

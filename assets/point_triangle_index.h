@@ -59,7 +59,9 @@ private:
 
 // Smoothing by groups: the sum of the normals of the triangles on a point that share a group (a bit
 // of their masks) with the corner's own face. At a crowded point the faces are summed per distinct
-// mask first, so the work grows with the distinct masks on the point rather than with its faces.
+// mask first, so the work grows with the distinct masks on the point rather than with its faces; past
+// `most_masks` distinct masks (a file has 32 groups, but not 32 bits' worth of their mixtures), a
+// corner takes only the faces of its own mask, and the smoother says that it cut the sums short.
 class group_smoother_c {
 public:
     // All are borrowed for the smoother's life; `groups` holds one mask per triangle.
@@ -69,6 +71,10 @@ public:
 
     // The sum for the corner of `triangle` on `point`, before normalising.
     vec3_c smoothed_sum(uint32_t point, uint32_t triangle);
+    // Whether a point had more distinct masks than are compared with each other.
+    bool cut_short() const { return masks_cut; }
+
+    static constexpr size_t most_masks = 256;
 
 private:
     struct crowded_point_s;
@@ -78,4 +84,5 @@ private:
     std::span<const uint32_t> groups;
     std::span<const vec3_c> face_normals;
     std::unordered_map<uint32_t, std::unique_ptr<crowded_point_s>> crowded_points;
+    bool masks_cut = false;
 };

@@ -4,6 +4,7 @@
 #include "assets/import_target.h"
 #include "assets/mesh.h"
 #include "assets/tri_mesh.h"
+#include "core/error.h"
 #include "fshell/dir_access.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
@@ -312,28 +313,45 @@ TEST(import_3ds, material_maps_are_found_beside_the_file)
     textures.free_cache();
 }
 
-// 65,535 faces around one point in one smoothing group: a fan in the file's ground plane, every
-// corner's normal the plane's.
+// 65,535 faces around one point: a fan in the file's ground plane, every corner's normal the plane's,
+// in time linear in the faces. With a distinct mask on every face, a corner takes only the faces of
+// its own mask, and the object is named in a warning.
 TEST(import_3ds, a_point_under_every_face_of_an_object_smooths_them_all)
 {
     const uint16_t count = 65535, rim = 1000;
     std::string rim_points = u16(rim + 1) + floats({0, 0, 0});
     for (int i = 0; i < rim; ++i)
         rim_points += floats({std::cos(0.00628f * float(i)), std::sin(0.00628f * float(i)), 0});
-    std::string face_list = u16(count), indices = text("mat") + u16(count), masks;
-    for (uint32_t f = 0; f < count; ++f) {
-        face_list += u16(0) + u16(uint16_t(1 + f % rim)) + u16(uint16_t(1 + (f + 1) % rim)) + u16(0);
-        indices += u16(uint16_t(f));
-        masks += u32(1);
+    const struct {
+        const char* what;
+        uint32_t (*mask)(uint32_t face);
+        const char* warnings;
+    } cases[] = {
+        {"one group", [](uint32_t) { return 1u; }, ""},
+        {"a distinct mask on every face", [](uint32_t f) { return f + 1; },
+         "*** Z3N Warning [Fan]: Too many smoothing groups on one point!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string face_list = u16(count), indices = text("mat") + u16(count), masks;
+        for (uint32_t f = 0; f < count; ++f) {
+            face_list += u16(0) + u16(uint16_t(1 + f % rim)) + u16(uint16_t(1 + (f + 1) % rim)) + u16(0);
+            indices += u16(uint16_t(f));
+            masks += u32(c.mask(f));
+        }
+        const std::string fan =
+            object("Fan", mesh(chunk(0x4110, rim_points) +
+                               chunk(0x4120, face_list + chunk(0x4130, indices) + chunk(0x4150, masks))));
+        std::string warnings;
+        set_warning_output(&warnings, nullptr, nullptr);
+        recording_target_c target;
+        import(file(material("Mat", byte_color(0xA020, 255, 255, 255) + chunk(0xA100, u16(3))) + fan), target);
+        set_warning_output(nullptr, stderr, nullptr);
+        EXPECT_EQ(warnings, c.warnings);
+        ASSERT_EQ(target.objects.size(), 1u);
+        const tri_mesh_c& element = *elements(target.mesh(0)).at(0);
+        ASSERT_EQ(element.triangle_count, count);
+        for (uint32_t v = 0; v < element.vertex_count; ++v)
+            expect_near(element.vertices[v].normal, {0, 1, 0});
     }
-    const std::string fan =
-        object("Fan", mesh(chunk(0x4110, rim_points) +
-                           chunk(0x4120, face_list + chunk(0x4130, indices) + chunk(0x4150, masks))));
-    recording_target_c target;
-    import(file(material("Mat", byte_color(0xA020, 255, 255, 255) + chunk(0xA100, u16(3))) + fan), target);
-    ASSERT_EQ(target.objects.size(), 1u);
-    const tri_mesh_c& element = *elements(target.mesh(0)).at(0);
-    ASSERT_EQ(element.triangle_count, count);
-    for (uint32_t v = 0; v < element.vertex_count; ++v)
-        expect_near(element.vertices[v].normal, {0, 1, 0});
 }

@@ -217,6 +217,27 @@ TEST(smoothers, a_crowded_point_sums_its_faces_in_groups)
     }
     // Within about a cell's width (6 degrees) of the sum of each face within the angle.
     EXPECT_GT(worst, std::cos(0.12f));
+    EXPECT_FALSE(by_group.cut_short());
+}
+
+// Past the distinct masks that are compared with each other, a corner takes the faces of its own
+// mask only, and the smoother says so.
+TEST(smoothers, a_point_with_too_many_distinct_masks_sums_each_mask_alone)
+{
+    const uint32_t count = 2 * uint32_t(group_smoother_c::most_masks) + 2;
+    std::vector<uint32_t> corners;
+    std::vector<vec3_c> faces(count);
+    std::vector<uint32_t> groups(count);
+    for (uint32_t t = 0; t < count; ++t) {
+        corners.insert(corners.end(), {0, 1 + t, 2 + t});
+        faces[t] = normalize(vec3_c{float(t % 7), 1.0f, float(t % 3)});
+        groups[t] = 1 + t / 2;  // two faces a mask, and neighbouring masks share bits
+    }
+    const point_triangle_index_c index(corners, count + 2);
+    group_smoother_c by_group(index, groups, faces);
+    for (uint32_t own = 0; own < count; ++own)
+        ASSERT_EQ(by_group.smoothed_sum(0, own), faces[own & ~1u] + faces[own | 1u]) << "face " << own;
+    EXPECT_TRUE(by_group.cut_short());
 }
 
 TEST(orientation, the_longest_edge_comes_first_keeping_the_winding)
