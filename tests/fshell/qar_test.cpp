@@ -138,6 +138,11 @@ TEST_F(qar_test, the_archive_is_the_only_source_while_it_is_open)
 TEST_F(qar_test, header_checks_come_in_order)
 {
     const std::string good = archive_bytes({{"a", "x"}});
+    auto with_u32 = [&](size_t at, uint32_t value) {
+        std::string s = good;
+        put32(s, at, value);
+        return s;
+    };
     struct {
         const char* what;
         std::string bytes;
@@ -148,20 +153,8 @@ TEST_F(qar_test, header_checks_come_in_order)
         {"wrong magic", "QAR3" + good.substr(4), "QAR", "Not a QAR file!"},
         {"wrong magic, truncated too", "QARX" + good.substr(4, 20), "QAR", "Not a QAR file!"},
         {"archive size beyond the file", good.substr(0, good.size() - 1), "QAR", "Unexpected end of file!"},
-        {"no directory",
-         [&] {
-             std::string s = good;
-             put32(s, 8, 0);
-             return s;
-         }(),
-         "QAR", "Empty archive!"},
-        {"no entries",
-         [&] {
-             std::string s = good;
-             put32(s, 12, 0);
-             return s;
-         }(),
-         "QAR", "Empty archive!"},
+        {"no directory", with_u32(8, 0), "QAR", "Empty archive!"},
+        {"no entries", with_u32(12, 0), "QAR", "Empty archive!"},
     };
     illaccess_c* const before = current_access();
     for (const auto& c : cases) {
