@@ -57,9 +57,9 @@ void copy_numbers(const studio_material_s& from, material_c& to)
 
 // Corner normals: smoothed across the faces that share a smoothing group and a point where the
 // material smooths or reflects, the face normal where the face is in no group, zero elsewhere.
-// `masks_cut` tells whether a point had too many distinct masks to be smoothed across them all.
+// A point with too many distinct masks to be smoothed across them all is warned of, naming the object.
 std::vector<vec3_c> corner_normals(const studio_mesh_s& mesh, const std::vector<studio_material_s>& materials,
-                                   const std::vector<vec3_c>& face_normals, bool& masks_cut)
+                                   const std::vector<vec3_c>& face_normals)
 {
     const size_t count = mesh.faces.size();
     std::vector<uint32_t> corners(3 * count);
@@ -87,7 +87,8 @@ std::vector<vec3_c> corner_normals(const studio_mesh_s& mesh, const std::vector<
             normal = unit(smoother.smoothed_sum(face.point[c], uint32_t(f)));
         }
     }
-    masks_cut = smoother.cut_short();
+    if (smoother.cut_short())
+        warning(module_z3n, mesh.name.c_str(), "Too many smoothing groups on one point!");
     return normals;
 }
 
@@ -162,10 +163,7 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
         const vec3_c &a = record.points[p[0]], &b = record.points[p[1]], &c = record.points[p[2]];
         face_normals[f] = unit(cross(b - a, c - a));
     }
-    bool masks_cut = false;
-    const std::vector<vec3_c> normals = corner_normals(record, list, face_normals, masks_cut);
-    if (masks_cut)
-        warning(module_z3n, record.name.c_str(), "Too many smoothing groups on one point!");
+    const std::vector<vec3_c> normals = corner_normals(record, list, face_normals);
 
     std::vector<uint32_t> face_count(list.size());
     for (const studio_face_s& face : record.faces)
