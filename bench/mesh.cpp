@@ -43,8 +43,8 @@ struct grid_s {
             }
     }
 
-    // What an importer does for a smoothed surface: corner normals through the point index, one vertex
-    // per corner, then compaction and the element's normals.
+    // What an importer does for a smoothed surface: corner normals through the point index, one record
+    // per corner, then compaction into vertices and the element's normals.
     tri_mesh_c* build_element(const material_c& material) const
     {
         const uint32_t triangles = uint32_t(corners.size() / 3);
@@ -56,16 +56,14 @@ struct grid_s {
         const point_triangle_index_c index(corners, mesh->point_total);
         angle_smoother_c smoother(index, faces);
         auto* element = new tri_mesh_c("Surface", material);
-        element->allocate_vertices(uint32_t(corners.size()));
+        std::vector<corner_s> records = element->allocate_corners(uint32_t(corners.size()));
         element->allocate_triangles(triangles);
         const float threshold = std::cos(1.562069680534925f);
         for (uint32_t c = 0; c < corners.size(); ++c) {
-            vertex_c& v = element->vertices[c];
-            v.point = &mesh->points[corners[c]];
-            v.normal = normalize(smoother.smoothed_sum(corners[c], c / 3, threshold));
-            element->triangles[c / 3].vertex[c % 3] = &v;
+            records[c].point = corners[c];
+            records[c].normal = normalize(smoother.smoothed_sum(corners[c], c / 3, threshold));
         }
-        element->compact_vertices();
+        element->compact_vertices(mesh->points.get(), records);
         element->compute_normals();
         return element;
     }
