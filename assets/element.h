@@ -49,7 +49,7 @@ public:
     std::vector<corner_s> allocate_corners(uint32_t n) const;
     // Makes the vertices of the primitives' corners, given primitive by primitive on `points`: corners
     // with the same point, texture coordinates and normal share one vertex, kept in the order of their
-    // first use. The records are reordered on the way.
+    // first use. The records are overwritten on the way.
     void compact_vertices(vec3_c* points, std::span<corner_s> corners);
     // Lights one point of the surface with its normal into `result`. A colour map leaves the diffuse
     // colour as it was when the material has no diffusion; without one the specular colour is kept.
