@@ -27,7 +27,7 @@ public:
     vec3_c* point = nullptr;  // into the mesh's points, shared by every vertex on the same point
     float u = 0.0f;
     float v = 0.0f;
-    vec3_c normal = {};
+    vec3_c normal;
     shade_s shade;
     int32_t stamp = 0;  // frame stamp of the last cull in which a visible triangle used the vertex
 };
@@ -35,14 +35,14 @@ public:
 // Corners counter-clockwise seen from the front.
 class triangle_c {
 public:
-    vec3_c normal = {};
+    vec3_c normal;
     shade_s shade;  // flat lighting
     vertex_c* vertex[3] = {};
 };
 
 class line_c {
 public:
-    vec3_c normal = {};
+    vec3_c normal;
     shade_s shade;
     vertex_c* vertex[2] = {};
 };
