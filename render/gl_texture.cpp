@@ -72,9 +72,8 @@ texel_box_s lit_texels(const image_c& image)
     for (int32_t y = 0; y < image.height; ++y) {
         const unsigned char* pixel = image.row(y);
         for (int32_t x = 0; x < image.width; ++x, pixel += step)
-            if (pixel[0] | pixel[1] | pixel[2]) {
+            if (pixel[0] | pixel[1] | pixel[2])
                 box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), y};
-            }
     }
     return box.right < 0 ? texel_box_s{} : box;
 }
