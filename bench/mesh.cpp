@@ -1,14 +1,15 @@
 // Meshes at load time and per frame. Loading: filling an element of a grid mesh one 24-byte record
 // per corner with normals smoothed through the point index, compacting the records into vertices and
 // computing the element's normals, at 200,000 triangles against 50,000 (linear growth gives a ratio of
-// about 4, quadratic 16) and against 100,000 (about 2). Each build starts on memory the process has
-// not touched, as a show's meshes do when they are loaded: at 200,000 triangles a build touches about
-// 50 MB, and first touching a page costs more than the work done on it. Per frame: lighting 100,000
-// smoothed vertices under 8 point lights, against the 60 Hz frame.
+// about 4, quadratic 16) and against 100,000 (about 2). The heap keeps freed memory as in the player:
+// a block of 32 MB or more would still come fresh from the system, every page of it faulting in on
+// each build. Per frame: lighting 100,000 smoothed vertices under 8 point lights, against the 60 Hz
+// frame.
 #include "assets/mesh.h"
 #include "assets/point_triangle_index.h"
 #include "assets/shading_math.h"
 #include "assets/tri_mesh.h"
+#include "platform/heap.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/scene.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,12 +90,6 @@ void compact_and_smooth(benchmark::State& state, uint32_t triangles)
     const grid_s grid(columns_for(triangles), 250);
     const material_c material = smooth_material();
     for (auto _ : state) {
-        // Every build starts on memory the process has not touched, as each mesh of a show does when
-        // it is loaded; otherwise whether the C library keeps the last build's memory for the next
-        // would depend on the size of the largest block it ever handed out.
-        state.PauseTiming();
-        malloc_trim(0);
-        state.ResumeTiming();
         std::unique_ptr<tri_mesh_c> element(grid.build_element(material));
         benchmark::DoNotOptimize(element->vertex_count);
     }
@@ -155,6 +149,7 @@ BENCHMARK(light_100000_vertices_8_point_lights)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    keep_freed_heap();  // as the player does, so that a build reuses what the last one freed
     benchmark::Initialize(&argc, argv);
     cpu_time_reporter_c reporter;  // milliseconds, the benchmarks' unit
     benchmark::RunSpecifiedBenchmarks(&reporter);
