@@ -1,7 +1,8 @@
 // The particle and grid work of one frame against the 60 Hz frame: an emitter of 10,000 particles
 // stepped and prepared, and 64 × 48 grids over two spheres and a plane cast, mapped and drawn at
-// 640 × 480 on the offscreen context. Each also against a plain loop of its core arithmetic. And 150
-// sparks (additive flares, magnified) drawn at 640 × 480 under the scissor around their lit texels,
+// 640 × 480 on the offscreen context. Each also against a plain loop of its core arithmetic; the grids
+// also against the same layers in 8 × 6 cells, which fill the same pixels with a fortieth of the
+// triangles. And 150 sparks (additive flares, magnified) drawn at 640 × 480 under the scissor around their lit texels,
 // against the same sparks drawn whole.
 #include "assets/grid.h"
 #include "bench/ratio_reporter.h"
@@ -36,6 +37,8 @@ constexpr double frame_seconds = 1.0 / 60.0;
 constexpr int32_t particles = 10000;
 constexpr int32_t columns = 64;
 constexpr int32_t rows = 48;
+constexpr int32_t coarse_columns = 8;
+constexpr int32_t coarse_rows = 6;
 
 struct fixture_s {
     fs::path dir;
@@ -47,6 +50,7 @@ struct fixture_s {
     camera_c camera{"Cam"};
     std::unique_ptr<emitter_c> emitter;
     std::vector<std::unique_ptr<grid_c>> grids;
+    std::vector<std::unique_ptr<grid_c>> coarse_grids;
     std::vector<std::unique_ptr<flare_c>> sparks;
     texture_c* spark_texture = nullptr;
     float time = 0.0f;
@@ -73,18 +77,8 @@ struct fixture_s {
         camera.transform();
         camera.set_projection(*renderer);
 
-        image_c checker(64, 64, -24);
-        for (int32_t y = 0; y < 64; ++y)
-            for (int32_t x = 0; x < 64; ++x)
-                for (int c = 0; c < 3; ++c)
-                    checker.row(y)[3 * x + c] = ((x / 8 + y / 8) & 1) ? 230 : uint8_t(40 * c);
-        for (const char* file : {"far.rto", "near.rto", "floor.rto"}) {
-            grids.push_back(std::make_unique<grid_c>(file, *renderer, scene, file, columns, rows, 20.0f));
-            image_c picture(64, 64, -24);
-            picture.copy_from(checker);
-            grids.back()->primitive->material.color_map =
-                renderer->texture_from_image("checker", picture, true, true, false);
-        }
+        grids = make_grids(columns, rows);
+        coarse_grids = make_grids(coarse_columns, coarse_rows);
 
         // The show's sparks: a small core in a glow to six tenths of the picture, scattered over the view.
         flare_def_s spark;
@@ -125,8 +119,28 @@ struct fixture_s {
     {
         sparks.clear();
         grids.clear();
+        coarse_grids.clear();
         renderer.reset();
         fs::remove_all(dir);
+    }
+
+    // The far sphere, the near one and the floor, each under a checker map.
+    std::vector<std::unique_ptr<grid_c>> make_grids(int32_t grid_columns, int32_t grid_rows)
+    {
+        image_c checker(64, 64, -24);
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c)
+                    checker.row(y)[3 * x + c] = ((x / 8 + y / 8) & 1) ? 230 : uint8_t(40 * c);
+        std::vector<std::unique_ptr<grid_c>> made;
+        for (const char* file : {"far.rto", "near.rto", "floor.rto"}) {
+            made.push_back(std::make_unique<grid_c>(file, *renderer, scene, file, grid_columns, grid_rows, 20.0f));
+            image_c picture(64, 64, -24);
+            picture.copy_from(checker);
+            made.back()->primitive->material.color_map =
+                renderer->texture_from_image("checker", picture, true, true, false);
+        }
+        return made;
     }
 
     void step_emitter()
@@ -169,12 +183,12 @@ void plain_ballistic_positions(benchmark::State& state)
     }
 }
 
-void grid_frame(benchmark::State& state)
+void grid_frame(benchmark::State& state, bool coarse)
 {
     fixture_s& f = fixture();
     for (auto _ : state) {
         f.renderer->clear({0, 0, 0}, true, true, false);
-        for (auto& grid : f.grids)
+        for (auto& grid : coarse ? f.coarse_grids : f.grids)
             grid->apply(*f.renderer, f.scene, f.camera, 0.0f);
         glFinish();
     }
@@ -231,7 +245,8 @@ void plain_ray_casts(benchmark::State& state)
 
 BENCHMARK(emitter_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(plain_ballistic_positions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
-BENCHMARK(grid_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK_CAPTURE(grid_frame, 64x48, false)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK_CAPTURE(grid_frame, 8x6, true)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(grid_cast_and_map)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(plain_ray_casts)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK_CAPTURE(draw_sparks, scissored, true)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
@@ -257,8 +272,10 @@ int main(int argc, char** argv)
     std::printf("\n");
     print("emitter_frame", "plain_ballistic_positions", "emitter of 10,000 living particles stepped and prepared",
           "a plain loop of their ballistic positions");
-    print("grid_frame", "plain_ray_casts",
+    print("grid_frame/64x48", "plain_ray_casts",
           "64x48 grids over two spheres and a plane, cast, mapped and drawn at 640x480", "the same rays cast alone");
+    print("grid_frame/64x48", "grid_frame/8x6", "the same 64x48 grids",
+          "the same layers in 8x6 cells, covering the same pixels");
     print("grid_cast_and_map", "plain_ray_casts", "the same grids cast and mapped, not drawn",
           "the same rays cast alone");
     print("draw_sparks/scissored", "draw_sparks/whole",
