@@ -278,7 +278,6 @@ void getcommand_c::tokenize(const char* begin, size_t length, const line_masks_s
     const size_t words = (length + 63) / 64;
     text_bits_s bits;
     uint64_t any_equals = 0;
-    uint64_t any_groups = 0;
     for (size_t word = 0; word < words; ++word) {
         // Past the text every byte is a space and nothing else.
         const size_t in_word = length - word * 64;
@@ -287,81 +286,110 @@ void getcommand_c::tokenize(const char* begin, size_t length, const line_masks_s
         bits.equals[word] = masks.word[word].equals & ~past;
         bits.groups[word] = masks.word[word].groups & ~past;
         any_equals |= bits.equals[word];
-        any_groups |= bits.groups[word];
     }
     copy_text(token_text, begin, length, readable);
     if (any_equals)
         copy_text(name_text, begin, length, readable);
 
     tally_s tally;
-    // Stores the token from `at` to `stop`; returns where it really ends, past a group's spaces.
-    const auto take = [&](size_t at, size_t stop) {
+    // The token from `at` to the next space, read byte by byte when it holds a group; returns where
+    // it ends, which a group's spaces may put past the next space.
+    const auto take = [&](size_t at) {
+        check_room(tally);
+        size_t stop = first_set(bits.spaces, at, length);
         char* const token = token_text + at;
         char* const name = name_text + at;
         unsigned token_length = 0;
         unsigned equals_at = token_capacity;
-        check_room(tally);
-        if (any_groups && first_set(bits.groups, at, stop) < stop) {
+        if (first_set(bits.groups, at, stop) < stop) {
             stop = static_cast<size_t>(scan_token(begin + at, begin + length, token, token_length, equals_at) - begin);
             // The names' copy holds the line as it is, which a group changes.
             if (equals_at < token_length)
                 std::memcpy(name, token, std::min<unsigned>(equals_at, name_capacity - 1));
         } else {
             token_length = static_cast<unsigned>(std::min<size_t>(stop - at, token_capacity - 1));
-            if (any_equals)
-                equals_at =
-                    static_cast<unsigned>(std::min<size_t>(first_set(bits.equals, at, stop) - at, token_capacity));
+            equals_at = static_cast<unsigned>(std::min<size_t>(first_set(bits.equals, at, stop) - at, token_capacity));
         }
         add_token(tally, token, token_length, equals_at, name);
         return stop;
     };
 
-    // A token begins where a space is followed by another byte and ends at the next space; one that
-    // ends in a later word stays open until then.
+    // A token the bits found, from `at` to `stop`, whose first '=' is at `equals_at` (past `stop` when
+    // it has none).
+    char unnamed = 0;
+    const auto finish = [&](size_t at, size_t stop, size_t equals_at) {
+        check_room(tally);
+        const bool named = tally.count > 0 && equals_at < stop;
+        char* const token = token_text + at;
+        token[stop - at] = '\0';
+        params[tally.count] = token;
+        names[tally.count] = named ? name_text + at : "";
+        *(named ? name_text + std::min(equals_at, at + name_capacity - 1) : &unnamed) = '\0';
+        tally.named |= uint32_t{named} << tally.count;
+        tally.positional += !named;
+        ++tally.count;
+    };
+
+    // A token begins where a space is followed by another byte and ends at the next space, found from
+    // the bits of a word, or of two when it runs into the next. A longer token, or one that holds a
+    // group, is taken on its own, and the walk goes on from its end.
     constexpr size_t none = ~size_t{0};
-    size_t open = none;
+    size_t open = none;  // a token that runs into the next word
+    size_t open_equals = none;
     size_t from = 0;  // the bytes before it are taken
     for (size_t word = 0; word < words;) {
+        const size_t base = word * 64;
         const uint64_t spaces = bits.spaces[word];
         const uint64_t before = word == 0 ? 1 : bits.spaces[word - 1] >> 63;
-        const size_t base = word * 64;
-        uint64_t starts = ~spaces & (spaces << 1 | before);
+        const uint64_t equals = bits.equals[word];
+        const uint64_t groups = bits.groups[word];
+        uint64_t starts = ~spaces & (spaces << 1 | before) & ~uint64_t{0} << (from - base);
         uint64_t ends = spaces & ~(spaces << 1 | before);
-        if (from / 64 == word) {
-            starts &= ~uint64_t{0} << (from % 64);
-            ends &= ~((uint64_t{2} << (from % 64)) - 1);
-        }
-        size_t next = none;  // where a group ran on to, past the masks' end of its token
-        if (open != none && ends) {
-            const size_t stop = base + static_cast<size_t>(std::countr_zero(ends));
-            const size_t taken = take(open, stop);
+        // Where a token taken on its own ended, its end is no other token's.
+        if (open == none)
+            ends &= ~((uint64_t{2} << (from - base)) - 1);
+        size_t next = base + 64;
+        if (open != none) {
+            const uint64_t inside = ends ? ~(~uint64_t{0} << std::countr_zero(ends)) : ~uint64_t{0};
+            if (!ends || (groups & inside)) {
+                next = take(open);
+                starts = 0;
+            } else {
+                if (open_equals >= base)
+                    open_equals = base + static_cast<size_t>(std::countr_zero(equals));
+                finish(open, base + static_cast<size_t>(std::countr_zero(ends)), open_equals);
+                ends &= ends - 1;
+            }
             open = none;
-            ends &= ends - 1;
-            if (taken != stop)
-                next = taken;
         }
-        while (next == none && starts) {
-            const size_t at = base + static_cast<size_t>(std::countr_zero(starts));
+        while (starts) {
+            const auto at = static_cast<unsigned>(std::countr_zero(starts));
+            const uint64_t from_here = ~uint64_t{0} << at;
+            const size_t equals_at = base + static_cast<size_t>(std::countr_zero(equals & from_here));
             if (!ends) {
-                open = at;
+                if (groups & from_here) {
+                    next = take(base + at);
+                } else {
+                    open = base + at;
+                    open_equals = equals_at;
+                }
                 break;
             }
-            const size_t stop = base + static_cast<size_t>(std::countr_zero(ends));
-            const size_t taken = take(at, stop);
-            if (taken != stop)
-                next = taken;
+            const auto stop = static_cast<unsigned>(std::countr_zero(ends));
+            if (groups & from_here & ~(~uint64_t{0} << stop)) {
+                next = take(base + at);
+                break;
+            }
+            finish(base + at, base + stop, equals_at);
             starts &= starts - 1;
             ends &= ends - 1;
         }
-        if (next == none) {
-            ++word;
-        } else {
-            from = next;
-            word = next / 64;
-        }
+        from = next;
+        word = next / 64;
     }
+    // A token that runs to the text's end, which is a word's end.
     if (open != none)
-        take(open, length);
+        finish(open, length, open_equals);
     keep(tally);
 }
 

@@ -22,8 +22,8 @@ struct classify_sse2_s {
             classes.feeds |= bits(feed, part);
             classes.cuts |= bits(_mm_or_si128(equal(v, ';'), equal(v, '\0')), part);
             classes.slashes |= bits(equal(v, '/'), part);
-            classes.spaces |=
-                bits(_mm_or_si128(_mm_or_si128(equal(v, ' '), equal(v, '\t')), _mm_or_si128(equal(v, '\r'), feed)), part);
+            classes.spaces |= bits(
+                _mm_or_si128(_mm_or_si128(equal(v, ' '), equal(v, '\t')), _mm_or_si128(equal(v, '\r'), feed)), part);
             classes.equals |= bits(equal(v, '='), part);
             classes.groups |= bits(_mm_or_si128(equal(v, '"'), equal(v, '{')), part);
         }

@@ -31,8 +31,7 @@ size_t classify_line(const char* from, const char* valid, const char* readable, 
 // The same made with the widest vector instructions the processor has: the copy each one builds.
 size_t classify_line_portable(const char* from, const char* valid, const char* readable, bool to_feed,
                               line_masks_s& masks);
-size_t classify_line_avx2(const char* from, const char* valid, const char* readable, bool to_feed,
-                          line_masks_s& masks);
+size_t classify_line_avx2(const char* from, const char* valid, const char* readable, bool to_feed, line_masks_s& masks);
 bool has_avx2();
 
 // Where a command's text ends in a classified line of `length` bytes: at the first ';' or NUL, or at

@@ -36,28 +36,23 @@ struct classify_avx2_s {
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
         const auto equal = [](__m256i bytes, char c) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); };
         return {
-            bits_of(equal(low, '\n'), equal(high, '\n')),
-            bits_of(one_of(cuts, low), one_of(cuts, high)),
-            bits_of(equal(low, '/'), equal(high, '/')),
-            bits_of(one_of(spaces, low), one_of(spaces, high)),
-            bits_of(equal(low, '='), equal(high, '=')),
-            bits_of(one_of(groups, low), one_of(groups, high)),
+            bits_of(equal(low, '\n'), equal(high, '\n')), bits_of(one_of(cuts, low), one_of(cuts, high)),
+            bits_of(equal(low, '/'), equal(high, '/')),   bits_of(one_of(spaces, low), one_of(spaces, high)),
+            bits_of(equal(low, '='), equal(high, '=')),   bits_of(one_of(groups, low), one_of(groups, high)),
         };
     }
 };
 
 }  // namespace
 
-size_t classify_line_avx2(const char* from, const char* valid, const char* readable, bool to_feed,
-                          line_masks_s& masks)
+size_t classify_line_avx2(const char* from, const char* valid, const char* readable, bool to_feed, line_masks_s& masks)
 {
     return classify_words(from, valid, readable, to_feed, masks, classify_avx2_s{});
 }
 
 #else
 
-size_t classify_line_avx2(const char* from, const char* valid, const char* readable, bool to_feed,
-                          line_masks_s& masks)
+size_t classify_line_avx2(const char* from, const char* valid, const char* readable, bool to_feed, line_masks_s& masks)
 {
     return classify_line_portable(from, valid, readable, to_feed, masks);
 }
