@@ -316,18 +316,10 @@ void getcommand_c::tokenize(const char* begin, size_t length, const line_masks_s
 
     // A token the bits found, from `at` to `stop`, whose first '=' is at `equals_at` (past `stop` when
     // it has none).
-    char unnamed = 0;
     const auto finish = [&](size_t at, size_t stop, size_t equals_at) {
         check_room(tally);
-        const bool named = tally.count > 0 && equals_at < stop;
-        char* const token = token_text + at;
-        token[stop - at] = '\0';
-        params[tally.count] = token;
-        names[tally.count] = named ? name_text + at : "";
-        *(named ? name_text + std::min(equals_at, at + name_capacity - 1) : &unnamed) = '\0';
-        tally.named |= uint32_t{named} << tally.count;
-        tally.positional += !named;
-        ++tally.count;
+        add_token(tally, token_text + at, static_cast<unsigned>(stop - at),
+                  static_cast<unsigned>(std::min<size_t>(equals_at - at, token_capacity)), name_text + at);
     };
 
     // A token begins where a space is followed by another byte and ends at the next space, found from
