@@ -1,17 +1,21 @@
 // The particle and grid work of one frame against the 60 Hz frame: an emitter of 10,000 particles
 // stepped and prepared, and 64 × 48 grids over two spheres and a plane cast, mapped and drawn at
-// 640 × 480 on the offscreen context. Each also against a plain loop of its core arithmetic.
+// 640 × 480 on the offscreen context. Each also against a plain loop of its core arithmetic. And 150
+// sparks (additive flares, magnified) drawn at 640 × 480 under the scissor around their lit texels,
+// against the same sparks drawn whole.
 #include "assets/grid.h"
 #include "bench/ratio_reporter.h"
 #include "fshell/source.h"
 #include "platform/offscreen_window.h"
 #include "platform/sdl_video.h"
 #include "render/gl.h"
+#include "render/image/flare_def.h"
 #include "render/image/image.h"
 #include "render/static_map.h"
 #include "render/windowed_gl_renderer.h"
 #include "scene/camera.h"
 #include "scene/emitter.h"
+#include "scene/flare.h"
 #include "scene/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +47,8 @@ struct fixture_s {
     camera_c camera{"Cam"};
     std::unique_ptr<emitter_c> emitter;
     std::vector<std::unique_ptr<grid_c>> grids;
+    std::vector<std::unique_ptr<flare_c>> sparks;
+    texture_c* spark_texture = nullptr;
     float time = 0.0f;
 
     fixture_s()
@@ -80,6 +86,26 @@ struct fixture_s {
                 renderer->texture_from_image("checker", picture, true, true, false);
         }
 
+        // The show's sparks: a small core in a glow to six tenths of the picture, scattered over the view.
+        flare_def_s spark;
+        spark.color = spark.glow_color = 0xFF9933;
+        spark.size = 0.1f;
+        spark.glow_size = 0.6f;
+        spark.glow_power = 2.0f;
+        spark.ring_size = 0.0f;
+        std::unique_ptr<static_map_c> spark_map = renderer->flare_texture(spark, 32, "spark.flr");
+        spark_texture = spark_map->texture;
+        for (int i = 0; i < 150; ++i) {
+            auto flare = std::make_unique<flare_c>("Spark");
+            flare->map = spark_map->clone();
+            flare->intensity = 1.0f;
+            const float depth = 10.0f + 0.1f * float(i);
+            flare->position = {depth * 0.4f * std::sin(0.7f * float(i)), depth * 0.3f * std::cos(1.3f * float(i)),
+                               depth};
+            flare->transform(nullptr);
+            sparks.push_back(std::move(flare));
+        }
+
         emitter = std::make_unique<emitter_c>("Fountain");
         emitter->velocity_min = 4.0f;
         emitter->velocity_max = 8.0f;
@@ -97,6 +123,7 @@ struct fixture_s {
     }
     ~fixture_s()
     {
+        sparks.clear();
         grids.clear();
         renderer.reset();
         fs::remove_all(dir);
@@ -153,6 +180,25 @@ void grid_frame(benchmark::State& state)
     }
 }
 
+// One frame of the sparks; `scissored` tells the drawer whether it may know where their picture is lit.
+void draw_sparks(benchmark::State& state, bool scissored)
+{
+    fixture_s& f = fixture();
+    f.spark_texture->lit_known = scissored;
+    camera_c front{"Front"};
+    front.transform();
+    for (auto _ : state) {
+        f.renderer->clear({0, 0, 0}, true, true, false);
+        f.renderer->begin_scene(&f.scene, &front);
+        front.set_projection(*f.renderer);
+        for (auto& spark : f.sparks)
+            spark->prepare(*f.renderer, f.scene, front, 0.0f, 0);
+        f.renderer->draw_visible();
+        glFinish();
+    }
+    f.spark_texture->lit_known = true;
+}
+
 // The grids' work without their drawing: the colour maps are taken away for the run.
 void grid_cast_and_map(benchmark::State& state)
 {
@@ -188,6 +234,8 @@ BENCHMARK(plain_ballistic_positions)->Unit(benchmark::kMicrosecond)->Repetitions
 BENCHMARK(grid_frame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(grid_cast_and_map)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 BENCHMARK(plain_ray_casts)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK_CAPTURE(draw_sparks, scissored, true)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
+BENCHMARK_CAPTURE(draw_sparks, whole, false)->Unit(benchmark::kMicrosecond)->Repetitions(5)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -213,6 +261,16 @@ int main(int argc, char** argv)
           "64x48 grids over two spheres and a plane, cast, mapped and drawn at 640x480", "the same rays cast alone");
     print("grid_cast_and_map", "plain_ray_casts", "the same grids cast and mapped, not drawn",
           "the same rays cast alone");
+    if (const std::string why = reporter.why_no_figure({"draw_sparks/scissored", "draw_sparks/whole"}); !why.empty()) {
+        std::printf("150 sparks: no figure (%s)\n", why.c_str());
+    } else {
+        const double scissored = reporter.fastest["draw_sparks/scissored"],
+                     whole = reporter.fastest["draw_sparks/whole"];
+        std::printf("150 magnified sparks drawn at 640x480 under the scissor around their lit texels: share of a 60 Hz "
+                    "frame %.4f (fastest of 5: %.1f us); time ratio against the same sparks drawn whole %.3f (%.1f "
+                    "us)\n",
+                    scissored * 1e-6 / frame_seconds, scissored, scissored / whole, whole);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "platform/sdl_video.h"
 
+#include "platform/heap.h"
+
 #include <SDL.h>
 
 sdl_video_c::sdl_video_c(const char* driver)
 {
+    keep_freed_heap();
     if (driver)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -4,6 +4,8 @@
 #include "core/module_tags.h"
 #include "render/image/image.h"
 
+#include <algorithm>
+
 texture_format_s texture_format(uint32_t packing, bool high_quality, bool alpha)
 {
     int32_t bits = 0;
@@ -62,6 +64,20 @@ void upload(const image_c& image, GLint internal_format, bool mipmap)
                      image.pixels);
 }
 
+// The box of the texels whose red, green or blue is not zero.
+texel_box_s lit_texels(const image_c& image)
+{
+    const int32_t step = image.bytes_per_pixel();
+    texel_box_s box{image.width, image.height, -1, -1};
+    for (int32_t y = 0; y < image.height; ++y) {
+        const unsigned char* pixel = image.row(y);
+        for (int32_t x = 0; x < image.width; ++x, pixel += step)
+            if (pixel[0] | pixel[1] | pixel[2])
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), y};
+    }
+    return box.right < 0 ? texel_box_s{} : box;
+}
+
 }  // namespace
 
 std::unique_ptr<texture_c> gl_renderer_c::create_texture(const char* key, const image_c& image, bool mipmap,
@@ -113,5 +129,7 @@ std::unique_ptr<texture_c> gl_renderer_c::create_texture(const char* key, const 
     texture->texture_height = image.height;
     texture->texture_bits = format.bits;
     texture->texture_flags = (alpha ? gl_texture_c::alpha : 0u) | (mipmap ? gl_texture_c::mipmapped : 0u);
+    texture->lit = lit_texels(image);
+    texture->lit_known = true;
     return texture;
 }

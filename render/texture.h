@@ -7,6 +7,15 @@
 #include <cstdint>
 #include <memory>
 
+// A box of texels, edges included; empty when `right < left`.
+struct texel_box_s {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = -1;
+    int32_t bottom = -1;
+    bool empty() const { return right < left || bottom < top; }
+};
+
 class texture_c {
 public:
     texture_c() = default;
@@ -22,6 +31,11 @@ public:
     // Bits per texel, for accounting: 0, 16, 24 or 32.
     virtual int32_t bits() const = 0;
     virtual size_t memory_size() const = 0;
+
+    // Whether `lit` is known: the smallest box of the base level holding every texel whose colour is
+    // not black. Additive drawing adds nothing where the picture is black.
+    bool lit_known = false;
+    texel_box_s lit;
 };
 
 // The entry's name is its request key, matched letter for letter.

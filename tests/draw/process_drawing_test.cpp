@@ -14,21 +14,24 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/resource.h>
+
 namespace {
 
 class process_drawing : public drawing_test {
 protected:
     // The picture cleared to `under`, then `process` applied at scene time `time` with the camera placed.
-    void apply(process_c& process, float time, const color_c& under)
+    void apply(process_c& process, float time, const color_c& under) { apply(process, time, under, *renderer); }
+    void apply(process_c& process, float time, const color_c& under, renderer_c& target)
     {
-        renderer->clear(under, true, true, false);
+        target.clear(under, true, true, false);
         const float full[4] = {0, 0, 1, 1};
-        renderer->set_viewport_rect(full);
+        target.set_viewport_rect(full);
         camera.transform();
-        renderer->begin_scene(&scene, &camera);
-        camera.set_projection(*renderer);
-        process.advance(*renderer, scene, camera, time);
-        process.apply(*renderer, scene, camera, time);
+        target.begin_scene(&scene, &camera);
+        camera.set_projection(target);
+        process.advance(target, scene, camera, time);
+        process.apply(target, scene, camera, time);
     }
     // An 8 × 6 grid over the plane z = 5, 15 in front of the camera, where the screen spans
     // 12.5 × 9.375: the size of its map of four coloured quadrants.
@@ -183,4 +186,35 @@ TEST_F(process_drawing, star_ball_around_the_camera_shows_stars_of_its_colour_on
             EXPECT_EQ(seen.b, 0);
         }
     EXPECT_GT(lit, 10);
+}
+
+// The software GL driver allocates a frame's bins afresh for every frame: the heap keeps what it
+// frees, so later frames of a full-screen grid fault in no new pages (without it, about 300 a frame).
+TEST_F(process_drawing, frames_of_a_fine_grid_fault_in_no_fresh_memory)
+{
+    if (sanitized_build)
+        GTEST_SKIP() << "the sanitizers' allocator keeps its own heap";
+    offscreen_window_c screen(640, 480);
+    windowed_gl_renderer_c screen_renderer(&screen, render_config_c{}, 0, 24, 0);
+    scratch_dir_c scratch;
+    std::filesystem::copy_file(test_data("image/quadrants-2x2.png"), scratch.path() / "quadrants.png");
+    scratch.write("ball.rto", "RTOBJECT\nSphere R=40\nColorMap quadrants.png\nMapping SPHERICAL WWRAP=4 HWRAP=2\n"
+                              "Transparency 0.5\n");
+    source_c source{scratch.path().c_str()};
+    grid_c grid("Grid", screen_renderer, scene, "ball.rto", 64, 48, 20.0f);
+    const auto frame = [&] {
+        apply(grid, 0.0f, {0, 0, 0}, screen_renderer);
+        glFinish();
+    };
+    const auto minor_faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    for (int warm_up = 0; warm_up < 5; ++warm_up)
+        frame();
+    const long before = minor_faults();
+    for (int later = 0; later < 20; ++later)
+        frame();
+    EXPECT_LT(minor_faults() - before, 200);
 }

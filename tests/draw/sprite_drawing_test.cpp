@@ -7,10 +7,12 @@
 #include "scene/emitter.h"
 #include "scene/flare.h"
 #include "tests/draw/drawing_fixture.h"
+#include "tests/render/gl_call_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -206,4 +208,86 @@ TEST_F(emitter_drawing, flare_particles_shrink_as_they_fade)
     EXPECT_NEAR(three_quarters_gone, born * 0.25f, 2.0f);
     EXPECT_GT(three_quarters_gone, 0);
     EXPECT_EQ(width_at(1.25f), 0);
+}
+
+// An additive sprite magnified on the screen is drawn only where its picture is not black: the pixels
+// are those of the whole square, however it is turned, stretched or cut by the screen's edge, and
+// wherever the lit texels lie in the picture.
+TEST_F(sprite_drawing, a_magnified_additive_sprite_is_scissored_to_its_lit_texels_with_the_same_pixels)
+{
+    material_c red;
+    red.color = {0.5f, 0, 0};
+    mesh_c& wall = square(red);
+    wall.flags &= ~object_lit;
+    wall.scale = {40, 40, 1};
+
+    // The two kinds: a flare's small glow in the middle of its picture, and a sprite whose lit patch
+    // lies towards its top right.
+    flare_def_s glow;
+    glow.color = 0x80FFC0;
+    glow.glow_size = 0.5f;
+    glow.ring_size = 0.0f;
+    flare_c flare("Flare");
+    std::unique_ptr<static_map_c> flare_map = renderer->flare_texture(glow, 16, "glow");
+    texture_c& flare_texture = *flare_map->texture;
+    flare.map = std::move(flare_map);
+    flare.intensity = 1.6f;
+
+    image_c patch(16, 16, -24);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+                patch.row(y)[3 * x + c] = x >= 9 && x <= 12 && y >= 3 && y <= 5 ? uint8_t(60 + 40 * c) : 0;
+    sprite_c sprite("Patch");
+    sprite.flags |= sprite_additive;
+    std::unique_ptr<static_map_c> sprite_map = renderer->texture_from_image("Patch", patch, true, true, false);
+    texture_c& sprite_texture = *sprite_map->texture;
+    sprite.map = std::move(sprite_map);
+
+    const auto frame = [&] {
+        std::vector<unsigned char> rgba(4 * width * height);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    struct case_s {
+        const char* what;
+        sprite_c& sprite;
+        texture_c& texture;
+        int x, y;  // the pixel the square's centre is seen at
+        float rotation;
+        float distortion;
+        int lit_x, lit_y;  // a pixel its lit texels reach
+    } cases[] = {
+        {"a flare in the middle", flare, flare_texture, 32, 24, 0.0f, 1.0f, 32, 24},
+        {"a flare turned and stretched", flare, flare_texture, 30, 22, 0.7f, 1.6f, 30, 22},
+        {"a flare cut by the screen's edge", flare, flare_texture, 58, 4, 0.3f, 1.0f, 58, 4},
+        {"a sprite with its lit patch off the middle", sprite, sprite_texture, 32, 24, 0.0f, 1.0f, 42, 8},
+    };
+    ASSERT_TRUE(flare_texture.lit_known);
+    EXPECT_EQ((std::array{sprite_texture.lit.left, sprite_texture.lit.top, sprite_texture.lit.right,
+                          sprite_texture.lit.bottom}),
+              (std::array{9, 3, 12, 5}));
+    for (const case_s& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.sprite.position = on_pixel(c.x, c.y, -7.5f);
+        if (flare_c* turned = dynamic_cast<flare_c*>(&c.sprite)) {
+            turned->position = on_pixel(c.x, c.y, -2.0f);
+            turned->flare_rotation = c.rotation;
+            turned->distortion = c.distortion;
+        }
+        c.texture.lit_known = true;
+        reset_gl_calls();
+        draw({&wall, &c.sprite}, {0, 0, 0});
+        EXPECT_GE(gl_calls()["glScissor"], 1);
+        const std::vector<unsigned char> scissored = frame();
+        const rgb_s lit = pixel(c.lit_x, c.lit_y);
+        EXPECT_GT(lit.g, 20) << lit;
+
+        c.texture.lit_known = false;
+        draw({&wall, &c.sprite}, {0, 0, 0});
+        EXPECT_TRUE(scissored == frame());
+        c.texture.lit_known = true;
+    }
+    flare.map.reset();
+    sprite.map.reset();
 }
