@@ -43,10 +43,11 @@ run_tests() {
     local report="$PWD/$dir/Testing/results.xml"
     rm -f "$report"
     echo "== tests in $dir"
-    # The sanitized tests draw without llvmpipe's worker threads: LeakSanitizer's tracer has crashed
-    # scanning them at exit, in some memory layouts of some GL test programs, every time.
+    # The sanitized tests draw without llvmpipe's worker threads and without Mesa's shader cache, whose
+    # writer is a thread too: LeakSanitizer's tracer has crashed scanning them at exit, in some memory
+    # layouts of some GL test programs, every time.
     local threads=()
-    [ "$dir" = build-asan ] && threads=(LP_NUM_THREADS=0)
+    [ "$dir" = build-asan ] && threads=(LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
     (cd "$dir" && env "${threads[@]}" ctest --output-on-failure -j "$jobs" --timeout 600 --output-junit "$report") || true
     if [ ! -f "$report" ]; then
         record "$dir" 0 1 0

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <span>
+#include <vector>
 
 class camera_c;
 class renderer_c;
@@ -22,9 +24,9 @@ public:
     element_c(const char* name, const material_c& material);
     ~element_c() override;
 
-    // Points every corner at its vertex's new address: `moved` holds it by the old vertex's index in
-    // `old_vertices`.
-    virtual void remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index) = 0;
+    // Points the primitives' corners, counted primitive by primitive, at their vertices: corner k at
+    // `vertices[new_index[k]]`.
+    virtual void remap_vertices(const uint32_t* new_index) = 0;
     // Puts a longest edge first in every primitive.
     virtual void orient_faces() {}
     virtual void compute_normals() = 0;
@@ -42,9 +44,13 @@ public:
 
     // `n` zeroed vertices in place of the old ones. Out of memory is fatal, naming the element.
     void allocate_vertices(uint32_t n);
-    // Makes corners with the same point, texture coordinates and normal share one vertex, kept in the
-    // order of their first use. Run once an importer has filled one fresh vertex per corner.
-    void compact_vertices();
+    // `n` zeroed corner records for an importer to fill, one per corner of the primitives. Out of
+    // memory is fatal, naming the element.
+    std::vector<corner_s> allocate_corners(uint32_t n) const;
+    // Makes the vertices of the primitives' corners, given primitive by primitive on `points`: corners
+    // with the same point, texture coordinates and normal share one vertex, kept in the order of their
+    // first use. The records are overwritten on the way.
+    void compact_vertices(vec3_c* points, std::span<corner_s> corners);
     // Lights one point of the surface with its normal into `result`. A colour map leaves the diffuse
     // colour as it was when the material has no diffusion; without one the specular colour is kept.
     void light_point(const scene_c& scene, const camera_c& camera, const vec3_c& point, const vec3_c& normal,

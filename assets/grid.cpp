@@ -87,15 +87,15 @@ void grid_c::apply(renderer_c& renderer, scene_c&, camera_c& camera, float)
         }
     }
 
-    // The projection reads positions through vertex records; the cell keeps only what it gives back.
-    ::vertex_c corner[4];
-    ::vertex_c* const corner_list[4] = {&corner[0], &corner[1], &corner[2], &corner[3]};
+    // The projection reads positions through corner records; the cell keeps only what it gives back.
+    vec3_c hit[4];
+    corner_s corner[4] = {{0}, {1}, {2}, {3}};
     const size_t cell_count = size_t(columns) * size_t(rows);
     for (size_t n = 0; n < cell_count; ++n) {
         rectangle_c& cell = cells[n];
         for (int k = 0; k < 4; ++k)
-            corner[k].point = &cell.vertex[k].point->hit;
-        map_polygon(primitive->mapping, corner_list, 4);
+            hit[k] = cell.vertex[k].point->hit;
+        map_polygon(primitive->mapping, hit, corner, 4);
         for (int k = 0; k < 4; ++k) {
             cell.vertex[k].u = corner[k].u;
             cell.vertex[k].v = corner[k].v;

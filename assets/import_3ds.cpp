@@ -94,17 +94,17 @@ std::vector<vec3_c> corner_normals(const studio_mesh_s& mesh, const std::vector<
 
 // Undoes the wrap of a face that crosses the texture's seam in u, then applies the material's
 // scale and offset; v counts from the bottom in the file.
-void transform_texture(vertex_c* corner[3], bool u_wrap, const studio_material_s& material)
+void transform_texture(corner_s* corner, bool u_wrap, const studio_material_s& material)
 {
     if (u_wrap)
         for (const auto& [later, earlier] : {std::pair{1, 0}, {2, 1}, {0, 2}}) {
-            const float t = corner[later]->u - corner[earlier]->u;
+            const float t = corner[later].u - corner[earlier].u;
             if (std::fabs(t) >= 0.8125f)
-                corner[later]->u += t >= 0.0f ? -1.0f : 1.0f;
+                corner[later].u += t >= 0.0f ? -1.0f : 1.0f;
         }
     for (int c = 0; c < 3; ++c) {
-        corner[c]->u = (corner[c]->u - 0.5f - material.u_offset) / material.u_scale + 0.5f;
-        corner[c]->v = 1.0f - ((corner[c]->v - 0.5f - material.v_offset) / material.v_scale + 0.5f);
+        corner[c].u = (corner[c].u - 0.5f - material.u_offset) / material.u_scale + 0.5f;
+        corner[c].v = 1.0f - ((corner[c].v - 0.5f - material.v_offset) / material.v_scale + 0.5f);
     }
 }
 
@@ -172,31 +172,28 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
         if (face_count[m] == 0)
             continue;
         auto element = std::make_unique<tri_mesh_c>(list[m].name.c_str(), *materials[m]);
-        element->allocate_vertices(3 * face_count[m]);
+        std::vector<corner_s> corners = element->allocate_corners(3 * face_count[m]);
         element->allocate_triangles(face_count[m]);
         uint32_t k = 0;
         for (size_t f = 0; f < record.faces.size(); ++f) {
             const studio_face_s& face = record.faces[f];
             if (static_cast<size_t>(face.material) != m)
                 continue;
-            triangle_c& triangle = element->triangles[k];
-            vertex_c* corner[3];
+            corner_s* corner = &corners[3 * k];
             for (int c = 0; c < 3; ++c) {
                 const uint16_t index = face.point[c];
-                vertex_c& vertex = element->vertices[3 * k + static_cast<uint32_t>(c)];
-                vertex.point = &mesh->points[index];
+                corner[c].point = index;
                 if (index < record.uvs.size()) {
-                    vertex.u = record.uvs[index].u;
-                    vertex.v = record.uvs[index].v;
+                    corner[c].u = record.uvs[index].u;
+                    corner[c].v = record.uvs[index].v;
                 }
-                vertex.normal = normals[3 * f + static_cast<size_t>(c)];
-                corner[c] = triangle.vertex[c] = &vertex;
+                corner[c].normal = normals[3 * f + static_cast<size_t>(c)];
             }
-            triangle.normal = face_normals[f];
+            element->triangles[k].normal = face_normals[f];
             transform_texture(corner, face.u_wrap, list[m]);
             ++k;
         }
-        element->compact_vertices();
+        element->compact_vertices(mesh->points.get(), corners);
         mesh->add_element(element.release());
     }
     mesh->finish_load();

@@ -452,39 +452,35 @@ void import_lwo_c::build_elements(mesh_c& mesh)
             plain.bump_map.reset();
             plain.flags = static_cast<uint8_t>((plain.flags | material_c::double_sided) & ~material_c::outline);
             auto element = std::make_unique<wire_mesh_c>(s->name.c_str(), plain);
-            element->allocate_vertices(2 * count);
+            std::vector<corner_s> ends = element->allocate_corners(2 * count);
             element->allocate_lines(count);
             for (uint32_t k = 0; k < count; ++k) {
                 const wireinfo_s& info = **next_line++;
-                line_c& line = element->lines[k];
-                line.normal = info.normal;
+                element->lines[k].normal = info.normal;
                 for (int e = 0; e < 2; ++e) {
-                    vertex_c& vertex = element->vertices[2 * k + e];
-                    vertex.point = &mesh.points[info.point[e]];
-                    vertex.normal = info.end_normal[e];
-                    line.vertex[e] = &vertex;
+                    corner_s& end = ends[2 * k + e];
+                    end.point = info.point[e];
+                    end.normal = info.end_normal[e];
                 }
             }
-            element->compact_vertices();
+            element->compact_vertices(mesh.points.get(), ends);
             mesh.add_element(element.release());
         }
         if (const uint32_t count = s->triangle_count_of_surface) {
             auto element = std::make_unique<tri_mesh_c>(s->name.c_str(), s->material);
-            element->allocate_vertices(3 * count);
+            std::vector<corner_s> corners = element->allocate_corners(3 * count);
             element->allocate_triangles(count);
             for (uint32_t k = 0; k < count; ++k) {
                 const triinfo_s& info = **next_triangle++;
-                triangle_c& triangle = element->triangles[k];
-                triangle.normal = info.normal;
+                element->triangles[k].normal = info.normal;
+                corner_s* corner = &corners[3 * k];
                 for (int c = 0; c < 3; ++c) {
-                    vertex_c& vertex = element->vertices[3 * k + c];
-                    vertex.point = &mesh.points[info.point[c]];
-                    vertex.normal = info.corner_normal[c];
-                    triangle.vertex[c] = &vertex;
+                    corner[c].point = info.point[c];
+                    corner[c].normal = info.corner_normal[c];
                 }
-                map_polygon(s->mapping, triangle.vertex, 3);
+                map_polygon(s->mapping, mesh.points.get(), corner, 3);
             }
-            element->compact_vertices();
+            element->compact_vertices(mesh.points.get(), corners);
             mesh.add_element(element.release());
         }
     }

@@ -82,12 +82,12 @@ void project_point(const vec3_c& point, uint32_t flags, const mapping_s& m, floa
     }
 }
 
-void map_polygon(const mapping_s& mapping, vertex_c* const* vertices, uint32_t count)
+void map_polygon(const mapping_s& mapping, const vec3_c* points, corner_s* corners, uint32_t count)
 {
     uint32_t flags = mapping.flags;
     if ((flags & mapping_s::cubic) && count >= 3) {
-        const vec3_c& p0 = *vertices[0]->point;
-        const vec3_c n = cross(*vertices[1]->point - p0, *vertices[2]->point - p0);
+        const vec3_c& p0 = points[corners[0].point];
+        const vec3_c n = cross(points[corners[1].point] - p0, points[corners[2].point] - p0);
         const float x = std::fabs(n.x), y = std::fabs(n.y), z = std::fabs(n.z);
         // Ties go to z, and between x and y to y.
         const uint32_t axis = x > y && x > z    ? mapping_s::x_axis
@@ -96,18 +96,18 @@ void map_polygon(const mapping_s& mapping, vertex_c* const* vertices, uint32_t c
         flags = (flags & ~(type_mask | axis_mask)) | mapping_s::planar | axis;
     }
     for (uint32_t i = 0; i < count; ++i)
-        project_point(*vertices[i]->point, flags, mapping, vertices[i]->u, vertices[i]->v);
+        project_point(points[corners[i].point], flags, mapping, corners[i].u, corners[i].v);
 
     const uint32_t type = flags & type_mask;
     if (count == 0 || (type != mapping_s::cylindrical && type != mapping_s::spherical))
         return;
     const float wrap = mapping.width_wrap;
     for (uint32_t i = 0; i + 1 < count; ++i) {
-        const float t = vertices[i + 1]->u - vertices[i]->u;
+        const float t = corners[i + 1].u - corners[i].u;
         if (std::fabs(t) >= seam_jump)
-            vertices[i + 1]->u += t >= 0.0f ? -wrap : wrap;
+            corners[i + 1].u += t >= 0.0f ? -wrap : wrap;
     }
-    const float t = vertices[0]->u - vertices[count - 1]->u;
+    const float t = corners[0].u - corners[count - 1].u;
     if (std::fabs(t) >= seam_jump)
-        vertices[0]->u += t >= 0.0f ? -wrap : wrap;
+        corners[0].u += t >= 0.0f ? -wrap : wrap;
 }

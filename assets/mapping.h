@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class vertex_c;
+struct corner_s;
 
 struct mapping_s {
     enum flags_e : uint32_t {
@@ -30,8 +30,8 @@ struct mapping_s {
 // lowest three bits, an axis). Anything but exactly one of the three types projects to (0, 0).
 void project_point(const vec3_c& point, uint32_t flags, const mapping_s& mapping, float& u, float& v);
 
-// Projects the corners of one polygon, in order, into their `u` and `v`. A cubic mapping projects
+// Projects the corners of one polygon on `points`, in order, into their `u` and `v`. A cubic mapping projects
 // each polygon flat along the main axis of its normal; around a cylinder or a sphere, a corner
 // whose u jumps by most of a turn from its neighbour's is moved back by one wrap, so that no
 // polygon is stretched across the image's seam.
-void map_polygon(const mapping_s& mapping, vertex_c* const* vertices, uint32_t count);
+void map_polygon(const mapping_s& mapping, const vec3_c* points, corner_s* corners, uint32_t count);

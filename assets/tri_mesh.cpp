@@ -1,7 +1,6 @@
 #include "assets/tri_mesh.h"
 
 #include "assets/point_lighter.h"
-#include "assets/remap.h"
 #include "assets/shading_math.h"
 #include "core/error.h"
 #include "core/module_tags.h"
@@ -29,11 +28,11 @@ void tri_mesh_c::allocate_triangles(uint32_t n)
     triangle_count = n;
 }
 
-void tri_mesh_c::remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index)
+void tri_mesh_c::remap_vertices(const uint32_t* new_index)
 {
     for (uint32_t i = 0; i < triangle_count; ++i)
         for (vertex_c*& corner : triangles[i].vertex)
-            corner = remapped(corner, old_vertices, vertex_count, new_vertices, new_index);
+            corner = &vertices[*new_index++];
 }
 
 void tri_mesh_c::orient_faces()

@@ -8,7 +8,7 @@ class tri_mesh_c : public element_c {
 public:
     using element_c::element_c;
 
-    void remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index) override;
+    void remap_vertices(const uint32_t* new_index) override;
     void orient_faces() override;
     // Face normals; vertex normals too when the material smooths or reflects: the average of the faces
     // that share the vertex.

@@ -12,8 +12,16 @@ struct shade_s {
     color_c specular;
 };
 
-// One corner of an element's primitives. Corners with the same point, texture coordinates and normal
-// share one vertex once the element is compacted.
+// One corner of an element's primitives as an importer makes it, before equal corners share a vertex.
+struct corner_s {
+    uint32_t point = 0;  // index into the mesh's points
+    float u = 0.0f;
+    float v = 0.0f;
+    vec3_c normal = {};
+};
+
+// What the corners of an element's primitives point at: the corners with the same point, texture
+// coordinates and normal share one.
 class vertex_c {
 public:
     vec3_c* point = nullptr;  // into the mesh's points, shared by every vertex on the same point

@@ -1,7 +1,6 @@
 #include "assets/wire_mesh.h"
 
 #include "assets/point_lighter.h"
-#include "assets/remap.h"
 #include "assets/shading_math.h"
 #include "core/error.h"
 #include "core/module_tags.h"
@@ -16,11 +15,11 @@ void wire_mesh_c::allocate_lines(uint32_t n)
     line_count = n;
 }
 
-void wire_mesh_c::remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index)
+void wire_mesh_c::remap_vertices(const uint32_t* new_index)
 {
     for (uint32_t i = 0; i < line_count; ++i)
         for (vertex_c*& end : lines[i].vertex)
-            end = remapped(end, old_vertices, vertex_count, new_vertices, new_index);
+            end = &vertices[*new_index++];
 }
 
 void wire_mesh_c::compute_normals()

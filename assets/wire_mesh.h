@@ -7,7 +7,7 @@ class wire_mesh_c : public element_c {
 public:
     using element_c::element_c;
 
-    void remap_vertices(const vertex_c* old_vertices, vertex_c* new_vertices, const uint32_t* new_index) override;
+    void remap_vertices(const uint32_t* new_index) override;
     // Line normals point from the origin to the line's midpoint; smoothed vertices from the origin to
     // their point.
     void compute_normals() override;

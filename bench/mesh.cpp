@@ -1,13 +1,15 @@
-// Meshes at load time and per frame. Loading: filling an element of a grid mesh one vertex per
-// corner with normals smoothed through the point index, compacting it and computing its normals, at
-// 200,000 triangles against 50,000 (linear growth gives a ratio of about 4, quadratic 16) and against
-// 100,000 (about 2): at 200,000 the corners' vertices (56 bytes each, 34 MB) no longer stay in the
-// processor's caches between the passes over them. Per frame:
-// lighting 100,000 smoothed vertices under 8 point lights, against the 60 Hz frame.
+// Meshes at load time and per frame. Loading: filling an element of a grid mesh one 24-byte record
+// per corner with normals smoothed through the point index, compacting the records into vertices and
+// computing the element's normals, at 200,000 triangles against 50,000 (linear growth gives a ratio of
+// about 4, quadratic 16) and against 100,000 (about 2). The heap keeps freed memory as in the player:
+// a block of 32 MB or more would still come fresh from the system, every page of it faulting in on
+// each build. Per frame: lighting 100,000 smoothed vertices under 8 point lights, against the 60 Hz
+// frame.
 #include "assets/mesh.h"
 #include "assets/point_triangle_index.h"
 #include "assets/shading_math.h"
 #include "assets/tri_mesh.h"
+#include "platform/heap.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/scene.h"
@@ -43,8 +45,8 @@ struct grid_s {
             }
     }
 
-    // What an importer does for a smoothed surface: corner normals through the point index, one vertex
-    // per corner, then compaction and the element's normals.
+    // What an importer does for a smoothed surface: corner normals through the point index, one record
+    // per corner, then compaction into vertices and the element's normals.
     tri_mesh_c* build_element(const material_c& material) const
     {
         const uint32_t triangles = uint32_t(corners.size() / 3);
@@ -56,16 +58,14 @@ struct grid_s {
         const point_triangle_index_c index(corners, mesh->point_total);
         angle_smoother_c smoother(index, faces);
         auto* element = new tri_mesh_c("Surface", material);
-        element->allocate_vertices(uint32_t(corners.size()));
+        std::vector<corner_s> records = element->allocate_corners(uint32_t(corners.size()));
         element->allocate_triangles(triangles);
         const float threshold = std::cos(1.562069680534925f);
         for (uint32_t c = 0; c < corners.size(); ++c) {
-            vertex_c& v = element->vertices[c];
-            v.point = &mesh->points[corners[c]];
-            v.normal = normalize(smoother.smoothed_sum(corners[c], c / 3, threshold));
-            element->triangles[c / 3].vertex[c % 3] = &v;
+            records[c].point = corners[c];
+            records[c].normal = normalize(smoother.smoothed_sum(corners[c], c / 3, threshold));
         }
-        element->compact_vertices();
+        element->compact_vertices(mesh->points.get(), records);
         element->compute_normals();
         return element;
     }
@@ -149,6 +149,7 @@ BENCHMARK(light_100000_vertices_8_point_lights)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
+    keep_freed_heap();  // as the player does, so that a build reuses what the last one freed
     benchmark::Initialize(&argc, argv);
     cpu_time_reporter_c reporter;  // milliseconds, the benchmarks' unit
     benchmark::RunSpecifiedBenchmarks(&reporter);

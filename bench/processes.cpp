@@ -261,16 +261,9 @@ int main(int argc, char** argv)
           "64x48 grids over two spheres and a plane, cast, mapped and drawn at 640x480", "the same rays cast alone");
     print("grid_cast_and_map", "plain_ray_casts", "the same grids cast and mapped, not drawn",
           "the same rays cast alone");
-    if (const std::string why = reporter.why_no_figure({"draw_sparks/scissored", "draw_sparks/whole"}); !why.empty()) {
-        std::printf("150 sparks: no figure (%s)\n", why.c_str());
-    } else {
-        const double scissored = reporter.fastest["draw_sparks/scissored"],
-                     whole = reporter.fastest["draw_sparks/whole"];
-        std::printf("150 magnified sparks drawn at 640x480 under the scissor around their lit texels: share of a 60 Hz "
-                    "frame %.4f (fastest of 5: %.1f us); time ratio against the same sparks drawn whole %.3f (%.1f "
-                    "us)\n",
-                    scissored * 1e-6 / frame_seconds, scissored, scissored / whole, whole);
-    }
+    print("draw_sparks/scissored", "draw_sparks/whole",
+          "150 magnified sparks drawn at 640x480 under the scissor around their lit texels",
+          "the same sparks drawn whole");
     benchmark::Shutdown();
     return 0;
 }

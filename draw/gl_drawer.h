@@ -55,8 +55,8 @@ private:
     triangle_emitter_t highlight_pass(const material_c& material, int& next);
     triangle_emitter_t reflection_pass(const material_c& material, int& next);
     // For an additive sprite magnified on the screen, the scissor box (x, y, w, h from the top left)
-    // outside which its picture is black: false when none is smaller than the one in use.
-    bool lit_scissor(const sprite_c& sprite, const texture_c& texture, int32_t box[4]) const;
+    // outside which its picture is black, within `in_use`: false when none is smaller.
+    bool lit_scissor(const sprite_c& sprite, const texture_c& texture, const int32_t in_use[4], int32_t box[4]) const;
     // Whether the material reflects a map of its own or of the scene.
     bool reflects(const material_c& material) const;
     // Whether a volume with these clip flags needs GL's clipping: not when it lies inside every plane.

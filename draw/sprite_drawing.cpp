@@ -52,7 +52,8 @@ void lit_range(int32_t first, int32_t last, int32_t size, float& low, float& hig
 
 }  // namespace
 
-bool gl_drawer_c::lit_scissor(const sprite_c& sprite, const texture_c& texture, int32_t box[4]) const
+bool gl_drawer_c::lit_scissor(const sprite_c& sprite, const texture_c& texture, const int32_t in_use[4],
+                              int32_t box[4]) const
 {
     const int32_t* viewport = cache.viewport;
     if (!(sprite.flags & sprite_additive) || !texture.lit_known || !cache.has_state(gl_state_cache_c::frustum_loaded) ||
@@ -78,14 +79,9 @@ bool gl_drawer_c::lit_scissor(const sprite_c& sprite, const texture_c& texture, 
     }
 
     // The screen's box around the lit part, a pixel wider on each side, within the scissor box in use.
-    const int32_t* current = cache.scissor;
-    const int32_t limit[4] = {std::max(current[0], 0), std::max(current[1], 0),
-                              current[2] < 0 ? cache.screen_width : current[0] + current[2],
-                              current[3] < 0 ? cache.screen_height : current[1] + current[3]};
+    const int32_t limit[4] = {in_use[0], in_use[1], in_use[0] + in_use[2], in_use[1] + in_use[3]};
     if (texture.lit.empty()) {
-        box[0] = limit[0];
-        box[1] = limit[1];
-        box[2] = box[3] = 0;
+        box[0] = box[1] = box[2] = box[3] = 0;
         return true;
     }
     float u0, u1, v0, v1;
@@ -123,11 +119,14 @@ void gl_drawer_c::draw_sprite(sprite_c* sprite)
         return;
     // An additive square adds nothing where its picture is black, and it writes no depth: the
     // scissor keeps the rasteriser to the part of the screen its lit texels reach.
+    // A scissor box never set stands for the whole screen.
+    const int32_t* set = cache.scissor;
+    const int32_t in_use[4] = {std::max(set[0], 0), std::max(set[1], 0), set[2] < 0 ? cache.screen_width : set[2],
+                               set[3] < 0 ? cache.screen_height : set[3]};
     int32_t box[4];
-    const bool scissored = lit_scissor(*sprite, *texture, box);
+    const bool scissored = lit_scissor(*sprite, *texture, in_use, box);
     if (scissored && (box[2] == 0 || box[3] == 0))
         return;
-    const int32_t kept[4] = {cache.scissor[0], cache.scissor[1], cache.scissor[2], cache.scissor[3]};
     if (scissored)
         cache.use_scissor(box[0], box[1], box[2], box[3]);
 
@@ -156,11 +155,6 @@ void gl_drawer_c::draw_sprite(sprite_c* sprite)
     glVertex3f(-1.0f, -1.0f, 0.0f);
     glEnd();
 
-    if (scissored) {
-        // A scissor never set stands for the whole screen.
-        if (kept[2] < 0)
-            cache.use_scissor(0, 0, cache.screen_width, cache.screen_height);
-        else
-            cache.use_scissor(kept[0], kept[1], kept[2], kept[3]);
-    }
+    if (scissored)
+        cache.use_scissor(in_use[0], in_use[1], in_use[2], in_use[3]);
 }

@@ -35,7 +35,8 @@ ensure_packages() {
 #   lintian            checks the Debian package (package.sh and the package test)
 #   desktop-file-utils desktop-file-validate, the package test's check of the desktop entry
 #   bash-completion    the completion test drives the programs' completion through it
-#   clang-format       tools/format.sh
+#   clang-format-14    tools/format.sh; the check is against clang-format 14's output (clang-format
+#                      is the name it is called by)
 KESTO_BUILD_PACKAGES=(
     cmake ninja-build ccache g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
@@ -45,5 +46,5 @@ KESTO_BUILD_PACKAGES=(
     imagemagick libjpeg-turbo-progs
     libopenal-dev libmpg123-dev
     lame ffmpeg assimp-utils parallel sox
-    scdoc dpkg-dev lintian desktop-file-utils bash-completion clang-format
+    scdoc dpkg-dev lintian desktop-file-utils bash-completion clang-format clang-format-14
 )

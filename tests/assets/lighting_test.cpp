@@ -231,7 +231,6 @@ TEST(lighting, a_single_sided_element_lights_only_what_faces_the_eye)
     material.diffusion = 1.0f;
     // The first triangle faces −z (towards the eye), the second +z.
     tri_mesh_c* element = add_triangles(mesh, "Surface", material, {{0}, {1}, {2}, {3}, {4}, {5}});
-    element->compact_vertices();
     mesh.add_element(element);
     mesh.finish_load();
 

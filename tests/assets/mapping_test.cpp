@@ -12,19 +12,16 @@ namespace {
 // Corners over the given points, mapped; the points live as long as the result.
 struct polygon_s {
     std::vector<vec3_c> points;
-    std::vector<vertex_c> vertices;
+    std::vector<corner_s> corners;
 
-    explicit polygon_s(std::vector<vec3_c> p) : points(std::move(p)), vertices(points.size())
+    explicit polygon_s(std::vector<vec3_c> p) : points(std::move(p)), corners(points.size())
     {
         for (size_t i = 0; i < points.size(); ++i)
-            vertices[i].point = &points[i];
+            corners[i].point = static_cast<uint32_t>(i);
     }
     void map(const mapping_s& mapping)
     {
-        std::vector<vertex_c*> corners;
-        for (vertex_c& v : vertices)
-            corners.push_back(&v);
-        map_polygon(mapping, corners.data(), static_cast<uint32_t>(corners.size()));
+        map_polygon(mapping, points.data(), corners.data(), static_cast<uint32_t>(corners.size()));
     }
 };
 
@@ -90,27 +87,27 @@ TEST(map_polygon, a_triangle_across_the_seam_of_a_cylinder_keeps_together)
     polygon_s across({{-1, 0, 0.01f}, {-1, 0, -0.01f}, {0, 0, 1}});
     across.map(m);
     ASSERT_LE(u_of(across.points[1]) - u_of(across.points[0]), -0.8125f);
-    EXPECT_FLOAT_EQ(across.vertices[0].u, u_of(across.points[0]));
-    EXPECT_FLOAT_EQ(across.vertices[1].u, u_of(across.points[1]) + 1.0f);
-    EXPECT_FLOAT_EQ(across.vertices[2].u, u_of(across.points[2]));
+    EXPECT_FLOAT_EQ(across.corners[0].u, u_of(across.points[0]));
+    EXPECT_FLOAT_EQ(across.corners[1].u, u_of(across.points[1]) + 1.0f);
+    EXPECT_FLOAT_EQ(across.corners[2].u, u_of(across.points[2]));
     // v is never repaired.
-    for (const vertex_c& vertex : across.vertices)
-        EXPECT_FLOAT_EQ(vertex.v, 0.5f);
+    for (const corner_s& corner : across.corners)
+        EXPECT_FLOAT_EQ(corner.v, 0.5f);
 
     // Only the last pair crosses: the closing test moves the first corner towards the last.
     polygon_s closing({{-1, 0, -0.01f}, {0, 0, -1}, {-1, 0, 0.01f}});
     closing.map(m);
-    EXPECT_FLOAT_EQ(closing.vertices[0].u, u_of(closing.points[0]) + 1.0f);
-    EXPECT_FLOAT_EQ(closing.vertices[1].u, u_of(closing.points[1]));
-    EXPECT_FLOAT_EQ(closing.vertices[2].u, u_of(closing.points[2]));
+    EXPECT_FLOAT_EQ(closing.corners[0].u, u_of(closing.points[0]) + 1.0f);
+    EXPECT_FLOAT_EQ(closing.corners[1].u, u_of(closing.points[1]));
+    EXPECT_FLOAT_EQ(closing.corners[2].u, u_of(closing.points[2]));
 
     // A planar map is never repaired.
     m.flags = mapping_s::planar;
     m.size = {0.1f, 1, 1};
     polygon_s flat({{-0.05f, 0, 0}, {0.05f, 0, 0}, {0, 1, 0}});
     flat.map(m);
-    EXPECT_FLOAT_EQ(flat.vertices[0].u, 0.0f);
-    EXPECT_FLOAT_EQ(flat.vertices[1].u, 1.0f);
+    EXPECT_FLOAT_EQ(flat.corners[0].u, 0.0f);
+    EXPECT_FLOAT_EQ(flat.corners[1].u, 1.0f);
 }
 
 TEST(map_polygon, cubic_maps_project_along_the_main_axis_of_each_polygon)
@@ -136,8 +133,8 @@ TEST(map_polygon, cubic_maps_project_along_the_main_axis_of_each_polygon)
         for (size_t i = 0; i < c.points.size(); ++i) {
             float u, v;
             project_point(c.points[i], mapping_s::planar | c.planar_axis, m, u, v);
-            EXPECT_FLOAT_EQ(polygon.vertices[i].u, u);
-            EXPECT_FLOAT_EQ(polygon.vertices[i].v, v);
+            EXPECT_FLOAT_EQ(polygon.corners[i].u, u);
+            EXPECT_FLOAT_EQ(polygon.corners[i].v, v);
         }
     }
 }

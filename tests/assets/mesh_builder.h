@@ -1,4 +1,4 @@
-// Small meshes built the way importers build them: one fresh vertex per corner, then compaction.
+// Small meshes built the way importers build them: one record per corner, then compaction into vertices.
 #pragma once
 
 #include "assets/mesh.h"
@@ -12,30 +12,17 @@
 #include <memory>
 #include <vector>
 
-struct corner_s {
-    uint32_t point;
-    float u = 0.0f;
-    float v = 0.0f;
-};
-
-// A triangle element over `mesh`'s points, one vertex per corner with its point, texture coordinates
-// and the given normals (none: zero), face normals computed; not yet compacted.
+// A triangle element over `mesh`'s points, compacted from one record per corner with its point,
+// texture coordinates and the given normals (none: zero); face normals computed.
 inline tri_mesh_c* add_triangles(mesh_c& mesh, const char* name, const material_c& material,
-                                 const std::vector<corner_s>& corners, const std::vector<vec3_c>& normals = {})
+                                 std::vector<corner_s> corners, const std::vector<vec3_c>& normals = {})
 {
     auto* element = new tri_mesh_c(name, material);
     const uint32_t n = static_cast<uint32_t>(corners.size());
-    element->allocate_vertices(n);
+    for (uint32_t i = 0; i < n && !normals.empty(); ++i)
+        corners[i].normal = normals[i];
     element->allocate_triangles(n / 3);
-    for (uint32_t i = 0; i < n; ++i) {
-        vertex_c& v = element->vertices[i];
-        v.point = &mesh.points[corners[i].point];
-        v.u = corners[i].u;
-        v.v = corners[i].v;
-        if (!normals.empty())
-            v.normal = normals[i];
-        element->triangles[i / 3].vertex[i % 3] = &v;
-    }
+    element->compact_vertices(mesh.points.get(), corners);
     for (uint32_t t = 0; t < n / 3; ++t) {
         triangle_c& tri = element->triangles[t];
         const vec3_c& a = *tri.vertex[0]->point;

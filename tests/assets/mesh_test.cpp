@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -36,7 +37,7 @@ std::vector<vec3_c> face_normals_per_corner(const mesh_c& mesh, const std::vecto
 }
 
 // Compaction as the quadratic search does it: the first earlier vertex equal in point, u, v and normal.
-std::vector<uint32_t> reference_first(const std::vector<vertex_c>& v)
+std::vector<uint32_t> reference_first(const std::vector<corner_s>& v)
 {
     std::vector<uint32_t> first(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
@@ -77,7 +78,6 @@ TEST(compaction, a_cube_keeps_a_vertex_per_corner_and_face_until_its_edges_are_s
         else if (c.normals >= 2)
             normals = smoothed_corner_normals(mesh, corners, std::cos(c.normals == 2 ? 1.562069680534925f : 2.356f));
         tri_mesh_c* element = add_triangles(mesh, "Surface", material_c{}, plain_corners(corners), normals);
-        element->compact_vertices();
         mesh.add_element(element);
         EXPECT_EQ(element->vertex_count, c.vertices);
         for (uint32_t t = 0; t < element->triangle_count; ++t)
@@ -97,45 +97,55 @@ TEST(compaction, matches_the_search_of_every_earlier_vertex_on_random_corners)
     struct case_s {
         const char* what;
         uint32_t points;
+        uint32_t point_step;      // between the points used
         uint32_t texture_values;  // 0: u among the first three values
     };
     // Hundreds of distinct vertices on one point are too many to compare one by one with each other.
+    // At 6,000 corners, points 8192 apart share one list of the search by point.
     const case_s cases[] = {
-        {"a few distinct vertices on each of four points", 4, 0},
-        {"hundreds of distinct vertices on one point", 1, 600},
+        {"a few distinct vertices on each of four points", 4, 1, 0},
+        {"hundreds of distinct vertices on one point", 1, 1, 600},
+        {"points 8192 apart", 4, 8192, 0},
     };
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
     for (const case_s& c : cases) {
         SCOPED_TRACE(c.what);
         std::mt19937 random(7);
         mesh_c mesh("Random");
-        mesh.allocate_points(c.points);
+        mesh.allocate_points(c.points * c.point_step);
         const uint32_t n = 3 * 2000;
         tri_mesh_c element("Surface");
-        element.allocate_vertices(n);
         element.allocate_triangles(n / 3);
-        std::vector<vertex_c> before(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            vertex_c& v = element.vertices[i];
-            v.point = &mesh.points[random() % c.points];
-            v.u = c.texture_values ? static_cast<float>(random() % c.texture_values) : values[random() % 3];
-            v.v = values[random() % 2];
-            v.normal = {values[random() % 2], 0.0f, values[random() % 100 == 0 ? 4 : 3]};
-            v.shade.diffuse.r = static_cast<float>(i);  // tells which vertex was kept
-            element.triangles[i / 3].vertex[i % 3] = &v;
-            before[i] = v;
+        std::vector<corner_s> corners(n);
+        for (corner_s& corner : corners) {
+            corner.point = random() % c.points * c.point_step;
+            corner.u = c.texture_values ? static_cast<float>(random() % c.texture_values) : values[random() % 3];
+            corner.v = values[random() % 2];
+            corner.normal = {values[random() % 2], 0.0f, values[random() % 100 == 0 ? 4 : 3]};
         }
-        element.compact_vertices();
+        const std::vector<corner_s> before = corners;
+        element.compact_vertices(mesh.points.get(), corners);
 
         const std::vector<uint32_t> first = reference_first(before);
-        std::vector<uint32_t> kept;
+        std::vector<uint32_t> kept, rank(n);
         for (uint32_t i = 0; i < n; ++i)
-            if (first[i] == i)
+            if (first[i] == i) {
+                rank[i] = static_cast<uint32_t>(kept.size());
                 kept.push_back(i);
+            }
         ASSERT_EQ(element.vertex_count, kept.size());
-        for (uint32_t k = 0; k < kept.size(); ++k)
-            EXPECT_EQ(element.vertices[k].shade.diffuse.r, static_cast<float>(kept[k]));  // order of first use
+        // In the order of first use, each with the bits of its first corner (the sign of its zeros).
+        for (uint32_t k = 0; k < kept.size(); ++k) {
+            const vertex_c& v = element.vertices[k];
+            const corner_s& from = before[kept[k]];
+            EXPECT_EQ(v.point, &mesh.points[from.point]);
+            EXPECT_EQ(bits(v.u), bits(from.u));
+            EXPECT_EQ(bits(v.v), bits(from.v));
+            EXPECT_EQ(bits(v.normal.x), bits(from.normal.x));
+            EXPECT_EQ(bits(v.normal.z), bits(from.normal.z));
+        }
         for (uint32_t i = 0; i < n; ++i)
-            EXPECT_EQ(element.triangles[i / 3].vertex[i % 3]->shade.diffuse.r, static_cast<float>(first[i]));
+            EXPECT_EQ(element.triangles[i / 3].vertex[i % 3], &element.vertices[rank[first[i]]]);
     }
 }
 
@@ -354,7 +364,6 @@ TEST(mesh, the_dump_names_the_mesh_its_counts_and_each_material)
     hull.glossiness = 16.0f;
     hull.flags = material_c::smoothing | material_c::color_highlights;
     tri_mesh_c* element = add_triangles(mesh, "Hull", hull, plain_corners(cube_corners()));
-    element->compact_vertices();
     mesh.add_element(element);
     material_c rig;
     rig.flags = material_c::outline | material_c::double_sided;

@@ -55,7 +55,6 @@ protected:
             corners = {{0, 0, 0}, {2, 0, 1}, {1, 1, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}};
         for (int i = 0; i < elements; ++i) {
             tri_mesh_c* element = add_triangles(*mesh, "Surface", material, corners);
-            element->compact_vertices();
             element->compute_normals();
             mesh->add_element(element);
         }

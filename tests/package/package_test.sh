@@ -46,9 +46,11 @@ desktop-file-validate "$root/usr/share/applications/kesto-demo.desktop" || fail 
 
 # The installed player, started with no archive from a folder without one, plays the installed show
 # (with its sound on OpenAL Soft's silent output) until Escape.
+# The server does not reset when xdotool, its only client then, quits: a player connecting during a
+# reset is refused.
 mkdir -p "$work/empty" "$work/config"
 export XDG_CONFIG_HOME=$work/config ALSOFT_DRIVERS=null NO_AT_BRIDGE=1 PLAYER=$root/usr/bin/kesto-demo
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
     cd "$1"
     "$PLAYER" --no-dialog --window 2>"$1/stderr" &
     player=$!

@@ -84,7 +84,8 @@ protected:
     {
         const std::string state =
             tool->running() ? "the preview still runs" : "the preview ended with " + std::to_string(tool->wait());
-        return state + "; its standard error:\n" + read_whole_file(scratch.path() / "stderr");
+        return state + " on display " + xvfb.display() + "; its standard error:\n" +
+               read_whole_file(scratch.path() / "stderr");
     }
 
     std::string title()
@@ -214,7 +215,9 @@ TEST_F(preview, a_saved_scene_colour_shows_without_a_restart_and_a_broken_save_k
     scratch.write("show/look.scn", "SCENE\nNoSuchCommand\n");
     EXPECT_TRUE(eventually([&] { return title().find("NoSuchCommand") != std::string::npos; })) << title();
     EXPECT_NE(title().find("*** Z3N Error [NoSuchCommand]: Unknown command!"), std::string::npos) << title();
-    EXPECT_EQ(middle_pixel(), "#0000FF");
+    // The good copy is loaded afresh, and its renderer starts by clearing the window: black until the
+    // next frame is drawn.
+    EXPECT_TRUE(eventually([&] { return middle_pixel() == "#0000FF"; })) << middle_pixel();
     EXPECT_NE(read_whole_file(scratch.path() / "stderr").find("*** Z3N Error [NoSuchCommand]: Unknown command!"),
               std::string::npos);
     // The next good save plays again, and the report leaves the title.

@@ -100,7 +100,6 @@ inline std::unique_ptr<mesh_c> red_cube(const char* name = "Cube")
     for (uint32_t point : cube_corners())
         corners.push_back({point});
     tri_mesh_c* element = add_triangles(*mesh, "Red", red, corners);
-    element->compact_vertices();
     element->compute_normals();
     mesh->add_element(element);
     mesh->finish_load();

@@ -156,9 +156,12 @@ xvfb_server_c::xvfb_server_c(const char* screen)
         return;
     child_process_c::options_s options;
     options.keep_fd = fds[1];
-    // The server picks a free display itself and writes its number to the descriptor.
+    // The server picks a free display itself and writes its number to the descriptor. Without -noreset
+    // it resets whenever its last client leaves, and a client connecting during the reset (a program
+    // starting while a test's xdotool has just quit) is refused, on a loaded machine about once in 80.
     server = std::make_unique<child_process_c>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                                                        "-screen", "0", screen, "-nolisten", "tcp"},
+                                                                        "-screen", "0", screen, "-nolisten", "tcp",
+                                                                        "-noreset"},
                                                options);
     close(fds[1]);
     std::string number;
