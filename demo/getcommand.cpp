@@ -1,4 +1,5 @@
 #include "demo/getcommand.h"
+#include "demo/line_masks.h"
 
 #include "core/module_tags.h"
 
@@ -10,143 +11,86 @@
 #include <locale.h>
 #include <strings.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// A line without quotes or braces as bit masks of its bytes, 64 to a word: which bytes are token
-// spaces (bytes past the line's end count as spaces) and which are '='.
-struct line_masks_s {
-    static constexpr size_t mask_words = 32;  // longer lines are read byte by byte
-    size_t words = 0;
-    uint64_t spaces[mask_words];
-    uint64_t equals[mask_words];
-};
-
 namespace {
 
 bool is_token_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool is_number_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// What a character is inside a token: 0 ends a plain run (whitespace, quotes and braces), 1 is
-// plain, 2 is the plain '=' that makes a token named.
-constexpr struct plain_table_s {
-    unsigned char kind[256] = {};
-    constexpr plain_table_s()
-    {
-        for (int c = 0; c < 256; ++c)
-            kind[c] = c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '{';
-        kind[static_cast<unsigned char>('=')] = 2;
-    }
-} plain_table;
-
-unsigned plain_kind(char c) { return plain_table.kind[static_cast<unsigned char>(c)]; }
-
-// Copies the run of plain characters at `p` into the token as far as it has room, noting where the
-// first '=' kept lands; returns where the run ends, at `end` at the latest. Bytes up to `readable`
-// may be read.
-const char* copy_plain(const char* p, const char* end, const char* readable, char* token, unsigned& length,
-                       unsigned& equals_at)
+// Reads one token from `p`, which is no space, to the first whitespace outside quotes and braces or
+// to `end`, storing at most 255 of its characters at `out`; returns where it ends. `equals_at` is
+// where the first '=' stored lands, or the token capacity when none is.
+const char* scan_token(const char* p, const char* end, char* out, unsigned& length, unsigned& equals_at)
 {
-    constexpr unsigned room = getcommand_c::token_capacity - 1;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time while they may be read and fit in the token whole.
-    while (readable - p >= 16 && length + 16 <= room) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Every byte at or below ' ' may end the run: whitespace does, other control characters are
-        // plain and are taken one at a time below.
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
-        const __m128i marks =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')));
-        // The line's end stops the run too; bit 16 stands for a run that goes on past these bytes.
-        const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks))) |
-                           ~0u << std::min<ptrdiff_t>(end - p, 16);
-        const auto equals = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(token + length), bytes);
-        const auto taken = static_cast<unsigned>(std::countr_zero(stops));
-        const unsigned kept_equals = equals & ((1u << taken) - 1u);
-        if (kept_equals && equals_at == getcommand_c::token_capacity)
-            equals_at = length + static_cast<unsigned>(std::countr_zero(kept_equals));
-        p += taken;
-        length += taken;
-        if (taken == 16)
-            continue;
-        if (p == end || plain_kind(*p) == 0)
-            return p;
-        ++p;  // a plain control character, already stored
-        ++length;
-    }
-#else
-    (void)readable;
-#endif
-    for (unsigned kind; p < end && (kind = plain_kind(*p)) != 0; ++p)
-        if (length < room) {
-            if (kind == 2 && equals_at == getcommand_c::token_capacity)
+    length = 0;
+    equals_at = getcommand_c::token_capacity;
+    const auto space_at = [end](const char* at) { return at < end && is_token_space(*at); };
+    const auto put = [&](char c) {
+        if (length < getcommand_c::token_capacity - 1) {
+            if (c == '=' && equals_at == getcommand_c::token_capacity)
                 equals_at = length;
-            token[length++] = *p;
+            out[length++] = c;
         }
+    };
+    while (p < end && !is_token_space(*p)) {
+        if (*p == '"') {
+            for (++p; p < end && *p != '"'; ++p)
+                put(*p);
+            p += p < end;
+        } else if (*p == '{') {
+            for (++p; space_at(p); ++p) {
+            }
+            while (p < end && *p != '}') {
+                if (space_at(p)) {
+                    while (space_at(p))
+                        ++p;
+                    put(' ');
+                } else {
+                    put(*p++);
+                }
+            }
+            p += p < end;
+        } else {
+            put(*p++);
+        }
+    }
     return p;
 }
 
-// Fills the masks of a line; false when it is too long for them or holds a quote or brace.
-bool plain_line_masks(const char* begin, size_t length, const char* readable, line_masks_s& masks)
+// Copies a line's text, whole 64-byte blocks at a time where the source may be read that far.
+void copy_text(char* to, const char* from, size_t length, const char* readable)
 {
-    if (length > line_masks_s::mask_words * 64)
-        return false;
-    masks.words = (length + 63) / 64;
-    uint64_t marked = 0;
-    for (size_t word = 0; word < masks.words; ++word) {
-        uint64_t spaces = 0;
-        uint64_t equals = 0;
-        uint64_t marks = 0;
-        for (unsigned part = 0; part < 64 && word * 64 + part < length; part += 16) {
-            const char* bytes = begin + word * 64 + part;
-            char copy[16] = {};
-            if (readable - bytes < 16) {
-                std::memcpy(copy, bytes, static_cast<size_t>(readable - bytes));
-                bytes = copy;
-            }
-#if defined(__SSE2__)
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-            const __m128i space = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-            const __m128i mark =
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{')));
-            spaces |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(space))} << part;
-            equals |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))))} << part;
-            marks |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(mark))} << part;
-#else
-            for (unsigned i = 0; i < 16; ++i) {
-                spaces |= uint64_t{is_token_space(bytes[i])} << (part + i);
-                equals |= uint64_t{bytes[i] == '='} << (part + i);
-                marks |= uint64_t{bytes[i] == '"' || bytes[i] == '{'} << (part + i);
-            }
-#endif
-        }
-        const size_t in_word = length - word * 64;
-        const uint64_t past = in_word < 64 ? ~uint64_t{0} << in_word : 0;
-        masks.spaces[word] = spaces | past;
-        masks.equals[word] = equals & ~past;
-        marked |= marks & ~past;
+    if (length <= 64 && readable - from >= 64) {
+        std::memcpy(to, from, 64);
+        return;
     }
-    return marked == 0;
+    if (readable - from < static_cast<ptrdiff_t>((length + 63) & ~size_t{63})) {
+        std::memcpy(to, from, length);
+        return;
+    }
+    for (size_t done = 0; done < length; done += 64)
+        std::memcpy(to + done, from + done, 64);
 }
 
-// The first bit at or after `from` that is set in `words` (each flipped by `flip`), or the end of the words.
-size_t next_bit(const uint64_t* words, size_t count, size_t from, uint64_t flip)
+// A line's text as masks for its tokens: past the text every byte is a space and nothing else.
+struct text_bits_s {
+    uint64_t spaces[line_masks_s::max_words];
+    uint64_t equals[line_masks_s::max_words];
+    uint64_t groups[line_masks_s::max_words];
+};
+
+// The first bit from `from` on and before `to` set in the words, or `to`.
+size_t first_set(const uint64_t* words, size_t from, size_t to)
 {
     size_t word = from / 64;
-    if (word >= count)
-        return count * 64;
-    uint64_t bits = (words[word] ^ flip) & (~uint64_t{0} << (from % 64));
+    uint64_t bits = words[word] & (~uint64_t{0} << (from % 64));
     while (!bits) {
-        if (++word == count)
-            return count * 64;
-        bits = words[word] ^ flip;
+        if (++word * 64 >= to)
+            return to;
+        bits = words[word];
     }
-    return word * 64 + static_cast<size_t>(std::countr_zero(bits));
+    const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+    return at < to ? at : to;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -301,117 +245,201 @@ void getcommand_c::tokenize(const char* line)
 
 void getcommand_c::tokenize(const char* begin, const char* end, const char* readable)
 {
+    const auto length = static_cast<size_t>(end - begin);
+    if (length > line_room) {
+        start_command();
+        tokenize_bytes(begin, end);
+        return;
+    }
+    line_masks_s masks;
+    classify_line(begin, end, readable, false, masks);
+    tokenize(begin, length, masks, readable);
+}
+
+void getcommand_c::start_command()
+{
     token_count = 0;
     positional_count = 0;
     named_mask = 0;
     read_mask = 0;
     malformed_mask = 0;
-    line_masks_s masks;
-    if (plain_line_masks(begin, static_cast<size_t>(end - begin), readable, masks)) {
-        tokenize_plain(begin, static_cast<size_t>(end - begin), readable, masks);
+}
+
+// Tokens are the runs between spaces, found by walking the bits of the masks a word at a time; a
+// token with a quote or a brace in it is read byte by byte. Each lies in the line's copy where it
+// lies in the line.
+void getcommand_c::tokenize(const char* begin, size_t length, const line_masks_s& masks, const char* readable)
+{
+    start_command();
+    if (length > line_room) {
+        tokenize_bytes(begin, begin + length);
         return;
     }
-    const char* p = begin;
-    const auto space_at = [end](const char* at) { return at < end && is_token_space(*at); };
+    const size_t words = (length + 63) / 64;
+    text_bits_s bits;
+    uint64_t any_equals = 0;
+    for (size_t word = 0; word < words; ++word) {
+        // Past the text every byte is a space and nothing else.
+        const size_t in_word = length - word * 64;
+        const uint64_t past = in_word < 64 ? ~uint64_t{0} << in_word : 0;
+        bits.spaces[word] = masks.word[word].spaces | past;
+        bits.equals[word] = masks.word[word].equals & ~past;
+        bits.groups[word] = masks.word[word].groups & ~past;
+        any_equals |= bits.equals[word];
+    }
+    copy_text(token_text, begin, length, readable);
+    if (any_equals)
+        copy_text(name_text, begin, length, readable);
+
+    tally_s tally;
+    // The token from `at` to the next space, read byte by byte when it holds a group; returns where
+    // it ends, which a group's spaces may put past the next space.
+    const auto take = [&](size_t at) {
+        check_room(tally);
+        size_t stop = first_set(bits.spaces, at, length);
+        char* const token = token_text + at;
+        char* const name = name_text + at;
+        unsigned token_length = 0;
+        unsigned equals_at = token_capacity;
+        if (first_set(bits.groups, at, stop) < stop) {
+            stop = static_cast<size_t>(scan_token(begin + at, begin + length, token, token_length, equals_at) - begin);
+            // The names' copy holds the line as it is, which a group changes.
+            if (equals_at < token_length)
+                std::memcpy(name, token, std::min<unsigned>(equals_at, name_capacity - 1));
+        } else {
+            token_length = static_cast<unsigned>(std::min<size_t>(stop - at, token_capacity - 1));
+            equals_at = static_cast<unsigned>(std::min<size_t>(first_set(bits.equals, at, stop) - at, token_capacity));
+        }
+        add_token(tally, token, token_length, equals_at, name);
+        return stop;
+    };
+
+    // A token the bits found, from `at` to `stop`, whose first '=' is at `equals_at` (past `stop` when
+    // it has none).
+    const auto finish = [&](size_t at, size_t stop, size_t equals_at) {
+        check_room(tally);
+        add_token(tally, token_text + at, static_cast<unsigned>(stop - at),
+                  static_cast<unsigned>(std::min<size_t>(equals_at - at, token_capacity)), name_text + at);
+    };
+
+    // A token begins where a space is followed by another byte and ends at the next space, found from
+    // the bits of a word, or of two when it runs into the next. A longer token, or one that holds a
+    // group, is taken on its own, and the walk goes on from its end.
+    constexpr size_t none = ~size_t{0};
+    size_t open = none;  // a token that runs into the next word
+    size_t open_equals = none;
+    size_t from = 0;  // the bytes before it are taken
+    for (size_t word = 0; word < words;) {
+        const size_t base = word * 64;
+        const uint64_t spaces = bits.spaces[word];
+        const uint64_t before = word == 0 ? 1 : bits.spaces[word - 1] >> 63;
+        const uint64_t equals = bits.equals[word];
+        const uint64_t groups = bits.groups[word];
+        uint64_t starts = ~spaces & (spaces << 1 | before) & ~uint64_t{0} << (from - base);
+        uint64_t ends = spaces & ~(spaces << 1 | before);
+        // Where a token taken on its own ended, its end is no other token's.
+        if (open == none)
+            ends &= ~((uint64_t{2} << (from - base)) - 1);
+        size_t next = base + 64;
+        if (open != none) {
+            const uint64_t inside = ends ? ~(~uint64_t{0} << std::countr_zero(ends)) : ~uint64_t{0};
+            if (!ends || (groups & inside)) {
+                next = take(open);
+                starts = 0;
+            } else {
+                if (open_equals >= base)
+                    open_equals = base + static_cast<size_t>(std::countr_zero(equals));
+                finish(open, base + static_cast<size_t>(std::countr_zero(ends)), open_equals);
+                ends &= ends - 1;
+            }
+            open = none;
+        }
+        while (starts) {
+            const auto at = static_cast<unsigned>(std::countr_zero(starts));
+            const uint64_t from_here = ~uint64_t{0} << at;
+            const size_t equals_at = base + static_cast<size_t>(std::countr_zero(equals & from_here));
+            if (!ends) {
+                if (groups & from_here) {
+                    next = take(base + at);
+                } else {
+                    open = base + at;
+                    open_equals = equals_at;
+                }
+                break;
+            }
+            const auto stop = static_cast<unsigned>(std::countr_zero(ends));
+            if (groups & from_here & ~(~uint64_t{0} << stop)) {
+                next = take(base + at);
+                break;
+            }
+            finish(base + at, base + stop, equals_at);
+            starts &= starts - 1;
+            ends &= ends - 1;
+        }
+        from = next;
+        word = next / 64;
+    }
+    // A token that runs to the text's end, which is a word's end.
+    if (open != none)
+        finish(open, length, open_equals);
+    keep(tally);
+}
+
+// A line too long to classify: its tokens are stored one after another, and their names in slots.
+void getcommand_c::tokenize_bytes(const char* p, const char* end)
+{
+    tally_s tally;
+    size_t used = 0;
     for (;;) {
-        while (space_at(p))
+        while (p < end && is_token_space(*p))
             ++p;
         if (p == end)
             break;
-        if (token_count == max_tokens)
-            fatal("Out of parameter buffer!");
-
-        char* token = params[token_count];
+        check_room(tally);
+        char* const token = token_text + used;
+        char* const name = name_text + tally.count * name_capacity;
         unsigned length = 0;
-        // Where the first '=' kept in the token is; the token's bytes are read once, so a named
-        // token is known without searching it again.
         unsigned equals_at = token_capacity;
-        auto put = [&](char c) {
-            if (length < token_capacity - 1) {
-                if (c == '=' && equals_at == token_capacity)
-                    equals_at = length;
-                token[length++] = c;
-            }
-        };
-        while (p < end && !is_token_space(*p)) {
-            if (*p == '"') {
-                for (++p; p < end && *p != '"'; ++p)
-                    put(*p);
-                p += p < end;
-            } else if (*p == '{') {
-                for (++p; space_at(p); ++p) {
-                }
-                while (p < end && *p != '}') {
-                    if (space_at(p)) {
-                        while (space_at(p))
-                            ++p;
-                        put(' ');
-                    } else {
-                        put(*p++);
-                    }
-                }
-                p += p < end;
-            } else {
-                p = copy_plain(p, end, readable, token, length, equals_at);
-            }
-        }
-        token[length] = '\0';
-
-        char* name = names[token_count];
-        // The command's name is token 0 and counts as position 0, whatever characters it holds.
-        if (token_count > 0 && equals_at < length) {
-            named_mask |= 1u << token_count;
-            size_t name_length = equals_at;
-            if (name_length > name_capacity - 1)
-                name_length = name_capacity - 1;
-            std::memcpy(name, token, name_length);
-            name[name_length] = '\0';
-        } else {
-            name[0] = '\0';
-            ++positional_count;
-        }
-        ++token_count;
+        p = scan_token(p, end, token, length, equals_at);
+        if (equals_at < length)
+            std::memcpy(name, token, std::min<unsigned>(equals_at, name_capacity - 1));
+        add_token(tally, token, length, equals_at, name);
+        used += length + 1;
     }
+    keep(tally);
 }
 
-// Tokens are the runs between spaces, found from the masks with few branches.
-void getcommand_c::tokenize_plain(const char* begin, size_t line_length, const char* readable,
-                                  const line_masks_s& masks)
+void getcommand_c::check_room(const tally_s& tally)
 {
-    for (size_t at = 0;;) {
-        at = next_bit(masks.spaces, masks.words, at, ~uint64_t{0});
-        if (at >= line_length)
-            return;
-        if (token_count == max_tokens)
-            fatal("Out of parameter buffer!");
-        const size_t stop = next_bit(masks.spaces, masks.words, at, 0);
-        const auto length = static_cast<unsigned>(std::min<size_t>(stop - at, token_capacity - 1));
-        char* token = params[token_count];
-        char* name = names[token_count];
-        const char* from = begin + at;
-        // Thirty-two bytes and then whole sixteen-byte blocks, where the source may be read that far
-        // (the slots always have room); the name's bytes come from the source as well, as reading
-        // the token just stored, overlapping its terminator, would stall.
-        if (readable - from >= static_cast<ptrdiff_t>(std::max<size_t>(name_capacity, (length + 15u) & ~15u))) {
-            std::memcpy(token, from, name_capacity);
-            for (size_t done = name_capacity; done < length; done += 16)
-                std::memcpy(token + done, from + done, 16);
-            std::memcpy(name, from, name_capacity);
-        } else {
-            std::memcpy(token, from, length);
-            std::memcpy(name, token, name_capacity);
-        }
-        token[length] = '\0';
+    if (tally.count < max_tokens)
+        return;
+    keep(tally);
+    fatal("Out of parameter buffer!");
+}
 
-        // The command's name is token 0 and counts as position 0, whatever characters it holds.
-        const size_t equals = next_bit(masks.equals, masks.words, at, 0) - at;
-        const bool named = token_count > 0 && equals < length;
-        name[named ? std::min<size_t>(equals, name_capacity - 1) : 0] = '\0';
-        named_mask |= uint32_t{named} << token_count;
-        positional_count += !named;
-        ++token_count;
-        at = stop;
+// Ends the token and its name where they lie; `name` holds the token's first characters.
+void getcommand_c::add_token(tally_s& tally, char* token, unsigned length, unsigned equals_at, char* name)
+{
+    token[length] = '\0';
+    params[tally.count] = token;
+    // The command's name is token 0 and counts as position 0, whatever characters it holds.
+    const bool named = tally.count > 0 && equals_at < length;
+    if (named) {
+        name[std::min<unsigned>(equals_at, name_capacity - 1)] = '\0';
+        names[tally.count] = name;
+    } else {
+        names[tally.count] = "";
     }
+    tally.named |= uint32_t{named} << tally.count;
+    tally.positional += !named;
+    ++tally.count;
+}
+
+void getcommand_c::keep(const tally_s& tally)
+{
+    token_count = tally.count;
+    positional_count = tally.positional;
+    named_mask = tally.named;
 }
 
 const char* getcommand_c::find(int position) const
@@ -448,9 +476,13 @@ void getcommand_c::judge(const char* value, bool whole) const
 {
     if (whole)
         return;
-    const auto offset = static_cast<size_t>(value - &params[0][0]);
-    if (offset < sizeof params)
-        malformed_mask |= 1u << (offset / token_capacity);
+    // A value lies in its token, and the tokens lie in order.
+    const auto at = reinterpret_cast<uintptr_t>(value);
+    for (unsigned i = token_count; i-- > 0;)
+        if (reinterpret_cast<uintptr_t>(params[i]) <= at) {
+            malformed_mask |= 1u << i;
+            return;
+        }
 }
 
 const char* getcommand_c::as_int(const char* value) const

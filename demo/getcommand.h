@@ -1,6 +1,6 @@
 // One command of a script: at most 32 tokens, the first being the command's name, the others
 // positional words or NAME=value pairs, read through typed getters. Reading a command allocates
-// nothing: tokens and names live in fixed slots reused for every command, so a text a getter
+// nothing: tokens and names live in fixed blocks reused for every command, so a text a getter
 // returns is valid only until the next command is read.
 #pragma once
 
@@ -23,6 +23,9 @@ public:
     static constexpr unsigned name_capacity = 32;    // a longer name is cut to 31 characters
 
     explicit getcommand_c(const char* file_name);
+    // The token and name texts point into the command's own blocks.
+    getcommand_c(const getcommand_c&) = delete;
+    getcommand_c& operator=(const getcommand_c&) = delete;
 
     const char* find(int position) const;
     const char* find(const char* name) const;
@@ -72,16 +75,17 @@ public:
     vec4_t get_vec4(const char* name, const vec4_t& def) const;
     vec4_t get_vec4(const char* name, const char* short_name, const vec4_t& def) const;
 
-    // Tokenises one logical line (comments already cut) into the slots.
+    // Tokenises one logical line (comments already cut).
     void tokenize(const char* line);
     // The same for the text from `begin` to `end`, which holds no NUL; the bytes from `end` up to
-    // `readable` may be read too, so that the text is taken sixteen bytes at a time where it lies.
+    // `readable` may be read too, so that the text is taken 64 bytes at a time where it lies.
     void tokenize(const char* begin, const char* end, const char* readable);
 
     unsigned token_count = 0;
     unsigned positional_count = 0;
-    char params[max_tokens][token_capacity] = {};
-    char names[max_tokens][name_capacity] = {};
+    // Token i, and its name (the text before its first '=', or empty when it has none).
+    const char* params[max_tokens] = {};
+    const char* names[max_tokens] = {};
 
     bool is_named(unsigned token) const { return named_mask & (1u << token); }
     // What the getters saw of the current command, for a checking tool: whether a lookup by name
@@ -89,8 +93,24 @@ public:
     bool was_read(unsigned token) const { return read_mask & (1u << token); }
     bool is_malformed(unsigned token) const { return malformed_mask & (1u << token); }
 
+protected:
+    // Tokenises the first `length` bytes of a line whose bytes `masks` classifies.
+    void tokenize(const char* begin, size_t length, const line_masks_s& masks, const char* readable);
+
 private:
-    void tokenize_plain(const char* begin, size_t length, const char* readable, const line_masks_s& masks);
+    static constexpr size_t line_room = 2048;  // longer lines are tokenised byte by byte
+    void start_command();
+    void tokenize_bytes(const char* begin, const char* end);
+    // What a line's tokens come to, counted apart from the members until the line is done, as
+    // stores to the texts could alias them.
+    struct tally_s {
+        unsigned count = 0;
+        unsigned positional = 0;
+        uint32_t named = 0;
+    };
+    void check_room(const tally_s& tally);
+    void add_token(tally_s& tally, char* token, unsigned length, unsigned equals_at, char* name);
+    void keep(const tally_s& tally);
 
     // Each gives the value back after noting whether the number reader takes all of it.
     const char* as_int(const char* value) const;
@@ -104,6 +124,12 @@ private:
     uint32_t named_mask = 0;  // bit i: token i holds an '=', whether or not its name is usable
     mutable uint32_t read_mask = 0;
     mutable uint32_t malformed_mask = 0;
+
+    // A line's copy, with a NUL written at each token's end: tokens lie where they lie in the line, or
+    // one after another when the line is too long to classify. The copy is read 64 bytes at a time.
+    char token_text[max_tokens * token_capacity + 64];
+    // Another copy for the names, ended at their '='.
+    char name_text[line_room + 64];
 };
 
 // The conversions the getters use, for readers that take numbers from other texts.

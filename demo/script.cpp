@@ -1,18 +1,16 @@
 #include "demo/script.h"
 
-#include <bit>
-#include <cstring>
+#include "demo/line_masks.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace {
 
 script_watch_i* watch = nullptr;
 
 // One line buffer serves every script: a command's tokens are copied out before the next line is read.
-char line_buffer[script_c::line_capacity + 1];
+// It is classified 64 bytes at a time, so it has room for a whole last block.
+char line_buffer[script_c::line_capacity + 64];
 
 bool is_join_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -23,27 +21,6 @@ template <typename T> void append(char* line, unsigned& length, const T* from, c
     const size_t count = static_cast<size_t>(to - from) < room ? static_cast<size_t>(to - from) : room;
     std::memcpy(line + length, from, count);
     length += static_cast<unsigned>(count);
-}
-
-// The first byte at or after `from` that is '\n', ';' or NUL, or also '/' when `slash`; or `to`.
-const unsigned char* find_mark(const unsigned char* from, const unsigned char* to, bool slash)
-{
-#if defined(__SSE2__)
-    for (; to - from >= 16; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        __m128i marks = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
-            _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-        if (slash)
-            marks = _mm_or_si128(marks, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')));
-        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(marks)))
-            return from + std::countr_zero(found);
-    }
-#endif
-    for (; from < to; ++from)
-        if (*from == '\n' || *from == ';' || *from == '\0' || (slash && *from == '/'))
-            return from;
-    return to;
 }
 
 // One physical line: it ends at its line feed, or at the file's end when `feed` is null, and it
@@ -63,17 +40,6 @@ physical_line_s physical_line(const unsigned char* from, const unsigned char* fe
         --last;
     const bool joins = feed && last > from && last[-1] == '\\';
     return {stop, joins ? last - 1 : stop, joins};
-}
-
-// Where a command's text ends in the bytes from `from` to `to`: at the first line feed or NUL, or
-// where a comment begins: at the first ';', and at the first '/' if another follows it at once.
-const unsigned char* text_end(const unsigned char* from, const unsigned char* to)
-{
-    const unsigned char* mark = find_mark(from, to, true);
-    if (mark == to || *mark != '/' || (to - mark >= 2 && mark[1] == '/'))
-        return mark;
-    // The first '/' begins no comment, so no later one does.
-    return find_mark(mark + 1, to, false);
 }
 
 }  // namespace
@@ -114,27 +80,23 @@ const char* script_c::read_command()
 {
     if (watch && token_count > 0)
         watch->command_done(*this);
+    line_masks_s masks;
     while (cursor < end) {
         line = next_line;
         // A physical line that neither joins the next nor passes the line buffer's capacity is
-        // tokenised where it lies in the file.
-        const unsigned char* text_stop = text_end(cursor, end);
-        const unsigned char* feed =
-            text_stop < end && *text_stop == '\n'
-                ? text_stop
-                : static_cast<const unsigned char*>(std::memchr(text_stop, '\n', end - text_stop));
-        const physical_line_s physical = physical_line(cursor, feed, end);
-        if (!physical.joins && physical.stop - cursor <= static_cast<ptrdiff_t>(line_capacity)) {
-            const unsigned char* const begin = cursor;
+        // tokenised where it lies in the file, from the masks its bytes are classified into once.
+        const char* const from = reinterpret_cast<const char*>(cursor);
+        const char* const file_end = reinterpret_cast<const char*>(end);
+        const size_t length = classify_line(from, file_end, file_end, true, masks);
+        const unsigned char* const feed = cursor + length < end ? cursor + length : nullptr;
+        if (length <= line_capacity && !physical_line(cursor, feed, end).joins) {
             cursor = feed ? feed + 1 : end;
             next_line += feed != nullptr;
-            tokenize(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(text_stop),
-                     reinterpret_cast<const char*>(end));
+            tokenize(from, text_length(masks, length), masks, file_end);
         } else {
-            const unsigned length = read_joined_line();
-            const auto* text = reinterpret_cast<const unsigned char*>(line_buffer);
-            tokenize(line_buffer, reinterpret_cast<const char*>(text_end(text, text + length)),
-                     line_buffer + sizeof line_buffer);
+            const unsigned joined = read_joined_line();
+            classify_line(line_buffer, line_buffer + joined, line_buffer + sizeof line_buffer, false, masks);
+            tokenize(line_buffer, text_length(masks, joined), masks, line_buffer + sizeof line_buffer);
         }
         if (token_count > 0)
             return params[0];

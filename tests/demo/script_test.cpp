@@ -428,6 +428,24 @@ TEST(script_reader, remembers_which_names_were_asked_for_and_which_numbers_were_
     EXPECT_FALSE(s->was_read(1));
 }
 
+TEST(script_reader, tokens_at_every_place_around_the_edges_of_64_byte_words)
+{
+    // Each piece slid across the first two word edges of a line, one line for each place, the last
+    // ending with the file.
+    const std::string pieces[] = {
+        "N=v",       "\"q q\"",    "{1  2 }",  "a=b=c",        "=x",           std::string(70, 'L') + "=1",
+        "t;comment", "t//comment", "t/x // y", "\"open quote", "{ open brace",
+    };
+    for (const std::string& piece : pieces) {
+        std::string text;
+        for (size_t pad = 0; pad < 140; ++pad)
+            text += "C " + std::string(pad, 'p') + " " + piece + " z\n";
+        text += "C " + std::string(60, 'p') + piece;
+        const std::vector<command_s> plain = read_plainly(text);
+        ASSERT_EQ(read_by_script(text, plain), plain) << "piece: " << piece;
+    }
+}
+
 TEST(script_reader, reads_random_hostile_scripts_as_its_rules_say)
 {
     // Pieces that meet every rule: marks, quotes, braces, joins, NUL and control bytes, and runs
