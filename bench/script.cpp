@@ -1,7 +1,9 @@
 // Tokenising a large demo script against the cheapest possible pass over the same bytes: a memchr
-// split into lines. Reports MB/s for both and their ratio.
+// split into lines. Reports MB/s for both and their ratio. Also the reader's byte classifier run
+// line by line, as the reader runs it, against the same classifier over the whole file in blocks.
 #include "demo/script.h"
 #include "bench/ratio_reporter.h"
+#include "demo/line_masks.h"
 #include "fshell/fsfile.h"
 #include "fshell/push_dir.h"
 
@@ -90,8 +92,43 @@ void memchr_line_split(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
 }
 
+// Each line classified from its first byte to its line feed.
+void classify_line_by_line(benchmark::State& state)
+{
+    const ifsfile_c& file = loaded();
+    line_masks_s masks;
+    for (auto _ : state) {
+        const char* p = reinterpret_cast<const char*>(file.data);
+        const char* const end = p + file.size;
+        while (p < end) {
+            p += classify_line(p, end, end, true, masks) + 1;
+            benchmark::DoNotOptimize(masks.word[0].spaces);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
+}
+
+// The whole file classified once, as many words at a time as a line's masks hold.
+void classify_in_blocks(benchmark::State& state)
+{
+    const ifsfile_c& file = loaded();
+    line_masks_s masks;
+    constexpr size_t block = line_masks_s::max_words * 64;
+    for (auto _ : state) {
+        const char* p = reinterpret_cast<const char*>(file.data);
+        const char* const end = p + file.size;
+        for (; p < end; p += block) {
+            classify_line(p, end - p < ptrdiff_t{block} ? end : p + block, end, false, masks);
+            benchmark::DoNotOptimize(masks.word[0].spaces);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
+}
+
 BENCHMARK(tokenise_script)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(memchr_line_split)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(classify_line_by_line)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(classify_in_blocks)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
@@ -109,6 +146,14 @@ int main(int argc, char** argv)
                     split / tokenise, tokenise, split);
     else
         std::printf("no ratio: %s\n", reporter.why_no_figure({"tokenise_script", "memchr_line_split"}).c_str());
+    const double by_line = reporter.fastest["classify_line_by_line"];
+    const double in_blocks = reporter.fastest["classify_in_blocks"];
+    if (by_line > 0 && in_blocks > 0)
+        std::printf("time ratio classifying line by line / the whole file in blocks: %.2f (fastest of 5: %.2f ms "
+                    "against %.2f ms)\n",
+                    by_line / in_blocks, by_line, in_blocks);
+    else
+        std::printf("no ratio: %s\n", reporter.why_no_figure({"classify_line_by_line", "classify_in_blocks"}).c_str());
     benchmark::Shutdown();
     return 0;
 }
