@@ -53,8 +53,8 @@ private:
     }
     static bool same_corner(const corner_s& a, const corner_s& b)
     {
-        return a.point == b.point && a.u == b.u && a.v == b.v && a.normal.x == b.normal.x &&
-               a.normal.y == b.normal.y && a.normal.z == b.normal.z;
+        return a.point == b.point && a.u == b.u && a.v == b.v && a.normal.x == b.normal.x && a.normal.y == b.normal.y &&
+               a.normal.z == b.normal.z;
     }
     // A corner that is not a number, or any corner once the table has taken over.
     void add_elsewhere(const corner_s& corner);
