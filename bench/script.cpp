@@ -1,6 +1,8 @@
 // Tokenising a large demo script against the cheapest possible pass over the same bytes: a memchr
-// split into lines. Reports MB/s for both and their ratio. Also the reader's byte classifier run
-// line by line, as the reader runs it, against the same classifier over the whole file in blocks.
+// split into lines. Reports MB/s for both and their ratio, and the split with each line copied, the
+// least a reader of NUL-ended tokens does, to tell what the reader spends on each token beyond it.
+// Also the reader's byte classifier run line by line, as the reader runs it, against the same
+// classifier over the whole file in blocks.
 #include "demo/script.h"
 #include "bench/ratio_reporter.h"
 #include "demo/line_masks.h"
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +78,15 @@ void tokenise_script(benchmark::State& state)
     state.counters["commands"] = static_cast<double>(commands) / static_cast<double>(state.iterations());
 }
 
+size_t count_tokens()
+{
+    script_c script(loaded());
+    size_t tokens = 0;
+    while (script.read_command())
+        tokens += script.token_count;
+    return tokens;
+}
+
 void memchr_line_split(benchmark::State& state)
 {
     const ifsfile_c& file = loaded();
@@ -88,6 +100,28 @@ void memchr_line_split(benchmark::State& state)
             ++lines;
         }
         benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
+}
+
+// The least a reader that hands out NUL-ended tokens of a read-only file does: each line found and its
+// bytes copied once, to be ended where its tokens end.
+void split_and_copy_lines(benchmark::State& state)
+{
+    const ifsfile_c& file = loaded();
+    char line[script_c::line_capacity + 1];
+    for (auto _ : state) {
+        const unsigned char* p = file.data;
+        const unsigned char* end = file.data + file.size;
+        while (p < end) {
+            const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const unsigned char* stop = feed ? static_cast<const unsigned char*>(feed) : end;
+            const size_t length = std::min<size_t>(static_cast<size_t>(stop - p), script_c::line_capacity);
+            std::memcpy(line, p, length);
+            line[length] = '\0';
+            benchmark::DoNotOptimize(line);
+            p = stop + 1;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
 }
@@ -127,6 +161,7 @@ void classify_in_blocks(benchmark::State& state)
 
 BENCHMARK(tokenise_script)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(memchr_line_split)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(split_and_copy_lines)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(classify_line_by_line)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(classify_in_blocks)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
@@ -146,6 +181,15 @@ int main(int argc, char** argv)
                     split / tokenise, tokenise, split);
     else
         std::printf("no ratio: %s\n", reporter.why_no_figure({"tokenise_script", "memchr_line_split"}).c_str());
+    const double copy = reporter.fastest["split_and_copy_lines"];
+    const double tokens = static_cast<double>(count_tokens());
+    if (copy > 0 && split > 0 && tokenise > 0 && tokens > 0)
+        std::printf("the split with each line copied: ratio %.3f against the split alone (%.1f ms); the reader's "
+                    "time beyond it: %.2f ns for each of %.0f tokens\n",
+                    split / copy, copy, (tokenise - copy) * 1e6 / tokens, tokens);
+    else
+        std::printf("no ratio: %s\n",
+                    reporter.why_no_figure({"split_and_copy_lines", "memchr_line_split", "tokenise_script"}).c_str());
     const double by_line = reporter.fastest["classify_line_by_line"];
     const double in_blocks = reporter.fastest["classify_in_blocks"];
     if (by_line > 0 && in_blocks > 0)
