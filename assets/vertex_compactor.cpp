@@ -25,13 +25,7 @@ uint64_t corner_hash(const corner_s& c)
     return h ^ (h >> 32);
 }
 
-size_t power_of_two_from(size_t least)
-{
-    size_t size = 16;
-    while (size < least)
-        size *= 2;
-    return size;
-}
+size_t power_of_two_from(size_t least) { return std::max<size_t>(16, std::bit_ceil(least)); }
 
 }  // namespace
 
