@@ -4,6 +4,7 @@
 
 #include "assets/material.h"
 #include "assets/vertex.h"
+#include "assets/vertex_compactor.h"
 #include "core/dl_list.h"
 
 #include <cstddef>
@@ -47,10 +48,15 @@ public:
     // `n` zeroed corner records for an importer to fill, one per corner of the primitives. Out of
     // memory is fatal, naming the element.
     std::vector<corner_s> allocate_corners(uint32_t n) const;
-    // Makes the vertices of the primitives' corners, given primitive by primitive on `points`: corners
-    // with the same point, texture coordinates and normal share one vertex, kept in the order of their
-    // first use. The records are overwritten on the way.
-    void compact_vertices(vec3_c* points, std::span<corner_s> corners);
+    // Room for the `n` corners of the primitives on `point_count` points, which an importer hands
+    // over one by one. Out of memory is fatal, naming the element.
+    vertex_compactor_c start_corners(uint32_t n, uint32_t point_count) const;
+    // Makes a vertex of each corner the compactor kept, on `points`, and points the primitives'
+    // corners at them; the compactor has had every corner of the primitives.
+    void take_vertices(vec3_c* points, const vertex_compactor_c& compactor);
+    // Both at once for corners given primitive by primitive on `points`: corners with the same point,
+    // texture coordinates and normal share one vertex, kept in the order of their first use.
+    void compact_vertices(vec3_c* points, std::span<const corner_s> corners);
     // Lights one point of the surface with its normal into `result`. A colour map leaves the diffuse
     // colour as it was when the material has no diffusion; without one the specular colour is kept.
     void light_point(const scene_c& scene, const camera_c& camera, const vec3_c& point, const vec3_c& normal,

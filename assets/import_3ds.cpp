@@ -157,11 +157,12 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
     mesh->allocate_points(static_cast<uint32_t>(record.points.size()));
     std::copy(record.points.begin(), record.points.end(), mesh->points.get());
 
-    std::vector<vec3_c> face_normals(record.faces.size());
-    for (size_t f = 0; f < record.faces.size(); ++f) {
-        const uint16_t* p = record.faces[f].point;
+    std::vector<vec3_c> face_normals;
+    face_normals.reserve(record.faces.size());
+    for (const studio_face_s& face : record.faces) {
+        const uint16_t* p = face.point;
         const vec3_c &a = record.points[p[0]], &b = record.points[p[1]], &c = record.points[p[2]];
-        face_normals[f] = unit(cross(b - a, c - a));
+        face_normals.push_back(unit(cross(b - a, c - a)));
     }
     const std::vector<vec3_c> normals = corner_normals(record, list, face_normals);
 
@@ -172,14 +173,14 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
         if (face_count[m] == 0)
             continue;
         auto element = std::make_unique<tri_mesh_c>(list[m].name.c_str(), *materials[m]);
-        std::vector<corner_s> corners = element->allocate_corners(3 * face_count[m]);
         element->allocate_triangles(face_count[m]);
+        vertex_compactor_c compactor = element->start_corners(3 * face_count[m], mesh->point_total);
         uint32_t k = 0;
         for (size_t f = 0; f < record.faces.size(); ++f) {
             const studio_face_s& face = record.faces[f];
             if (static_cast<size_t>(face.material) != m)
                 continue;
-            corner_s* corner = &corners[3 * k];
+            corner_s corner[3];
             for (int c = 0; c < 3; ++c) {
                 const uint16_t index = face.point[c];
                 corner[c].point = index;
@@ -191,9 +192,11 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
             }
             element->triangles[k].normal = face_normals[f];
             transform_texture(corner, face.u_wrap, list[m]);
+            for (const corner_s& c : corner)
+                compactor.add(c);
             ++k;
         }
-        element->compact_vertices(mesh->points.get(), corners);
+        element->take_vertices(mesh->points.get(), compactor);
         mesh->add_element(element.release());
     }
     mesh->finish_load();

@@ -383,7 +383,8 @@ void import_lwo_c::compute_line_normals(const mesh_c& mesh)
 void import_lwo_c::compute_triangle_normals(const mesh_c& mesh)
 {
     bool any_smoothed = false;
-    std::vector<vec3_c> face_normals(triangles.size());
+    std::vector<vec3_c> face_normals;
+    face_normals.reserve(triangles.size());
     for (size_t t = 0; t < triangles.size(); ++t) {
         triinfo_s& tri = triangles[t];
         for (uint32_t point : tri.point)
@@ -391,7 +392,7 @@ void import_lwo_c::compute_triangle_normals(const mesh_c& mesh)
                 fatal("Point does not exist!");
         const vec3_c& a = mesh.points[tri.point[0]];
         tri.normal = normalize(cross(mesh.points[tri.point[1]] - a, mesh.points[tri.point[2]] - a));
-        face_normals[t] = tri.normal;
+        face_normals.push_back(tri.normal);
         const material_c& m = tri.surface->material;
         any_smoothed = any_smoothed || m.has(material_c::smoothing) || m.reflection != 0.0f;
     }
@@ -468,19 +469,21 @@ void import_lwo_c::build_elements(mesh_c& mesh)
         }
         if (const uint32_t count = s->triangle_count_of_surface) {
             auto element = std::make_unique<tri_mesh_c>(s->name.c_str(), s->material);
-            std::vector<corner_s> corners = element->allocate_corners(3 * count);
             element->allocate_triangles(count);
+            vertex_compactor_c compactor = element->start_corners(3 * count, mesh.point_total);
             for (uint32_t k = 0; k < count; ++k) {
                 const triinfo_s& info = **next_triangle++;
                 element->triangles[k].normal = info.normal;
-                corner_s* corner = &corners[3 * k];
+                corner_s corner[3];
                 for (int c = 0; c < 3; ++c) {
                     corner[c].point = info.point[c];
                     corner[c].normal = info.corner_normal[c];
                 }
                 map_polygon(s->mapping, mesh.points.get(), corner, 3);
+                for (const corner_s& c : corner)
+                    compactor.add(c);
             }
-            element->compact_vertices(mesh.points.get(), corners);
+            element->take_vertices(mesh.points.get(), compactor);
             mesh.add_element(element.release());
         }
     }

@@ -134,8 +134,51 @@ void point_lighter_c::raise(uint32_t lanes)
         power[i] = static_cast<float>(product[i]);
 }
 
-// Made for the processor's widest vectors where it has them: one copy for AVX2, one for the rest.
-[[gnu::target_clones("avx2", "default")]] void point_lighter_c::sum_lights(uint32_t lanes)
+void point_lighter_c::combine(uint32_t lanes)
+{
+    if (diffusion != 1.0f)
+        for (uint32_t i = 0; i < lanes; ++i) {
+            dr[i] = dr[i] * diffusion;
+            dg[i] = dg[i] * diffusion;
+            db[i] = db[i] * diffusion;
+        }
+    if (luminosity != 0.0f)
+        for (uint32_t i = 0; i < lanes; ++i) {
+            dr[i] = dr[i] + luminosity;
+            dg[i] = dg[i] + luminosity;
+            db[i] = db[i] + luminosity;
+        }
+    if (!specular_map && specularity != 1.0f)
+        for (uint32_t i = 0; i < lanes; ++i) {
+            sr[i] = sr[i] * specularity;
+            sg[i] = sg[i] * specularity;
+            sb[i] = sb[i] * specularity;
+        }
+    if (color_map) {
+        if (use_specular && fade != 1.0f)
+            for (uint32_t i = 0; i < lanes; ++i) {
+                sr[i] = sr[i] * fade;
+                sg[i] = sg[i] * fade;
+                sb[i] = sb[i] * fade;
+            }
+        return;
+    }
+    for (uint32_t i = 0; i < lanes; ++i) {
+        dr[i] = color.r * dr[i];
+        dg[i] = color.g * dg[i];
+        db[i] = color.b * db[i];
+    }
+    if (!specular_map)
+        for (uint32_t i = 0; i < lanes; ++i) {
+            dr[i] = dr[i] + sr[i];
+            dg[i] = dg[i] + sg[i];
+            db[i] = db[i] + sb[i];
+        }
+}
+
+// Made for the processor's widest vectors where it has them: one copy for AVX-512, one for AVX2, one
+// for the rest. None of them fuses a multiply with an add, so every copy gives the same bits.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void point_lighter_c::sum_lights(uint32_t lanes)
 {
     for (uint32_t i = 0; i < lanes; ++i) {
         dr[i] = ambient.r;
@@ -158,6 +201,7 @@ void point_lighter_c::raise(uint32_t lanes)
         }
     for (const light_s& light : lights)
         add_light(light, lanes);
+    combine(lanes);
 }
 
 void point_lighter_c::light_batch()
@@ -175,25 +219,15 @@ void point_lighter_c::light_batch()
     sum_lights(lanes);
 
     for (uint32_t i = 0; i < count; ++i) {
-        color_c d{dr[i], dg[i], db[i]};
-        color_c s{sr[i], sg[i], sb[i]};
-        if (diffusion != 1.0f)
-            d = {d.r * diffusion, d.g * diffusion, d.b * diffusion};
-        if (luminosity != 0.0f)
-            d = {d.r + luminosity, d.g + luminosity, d.b + luminosity};
-        if (!specular_map && specularity != 1.0f)
-            s = {s.r * specularity, s.g * specularity, s.b * specularity};
         shade_s& result = *results[i];
-        if (color_map) {
-            if (use_diffuse)
-                result.diffuse = d;
-            if (use_specular)
-                result.specular = fade == 1.0f ? s : color_c{s.r * fade, s.g * fade, s.b * fade};
-        } else {
-            result.diffuse = {color.r * d.r, color.g * d.g, color.b * d.b};
-            if (!specular_map)
-                result.diffuse = {result.diffuse.r + s.r, result.diffuse.g + s.g, result.diffuse.b + s.b};
+        if (!color_map) {
+            result.diffuse = {dr[i], dg[i], db[i]};
+            continue;
         }
+        if (use_diffuse)
+            result.diffuse = {dr[i], dg[i], db[i]};
+        if (use_specular)
+            result.specular = {sr[i], sg[i], sb[i]};
     }
     count = 0;
 }

@@ -47,7 +47,7 @@ public:
 private:
     static constexpr uint32_t batch = 64;
     // The loops run over a multiple of this many points, so that they need no scalar tail.
-    static constexpr uint32_t step = 8;
+    static constexpr uint32_t step = 16;
 
     // A light with non-zero intensity, as the equation reads it.
     struct light_s {
@@ -68,8 +68,10 @@ private:
     };
 
     void light_batch();
-    // The sums of the batch's first `lanes` lanes under every light.
+    // The results of the batch's first `lanes` lanes: the sums under every light, then combined.
     void sum_lights(uint32_t lanes);
+    // The sums scaled by the material's coefficients and joined into the colours the results take.
+    [[gnu::always_inline]] inline void combine(uint32_t lanes);
     // Adds one light's diffuse and specular terms to every lane below `lanes`.
     [[gnu::always_inline]] inline void add_light(const light_s& light, uint32_t lanes);
     // power[i] := k[i] raised to the glossiness, for every highlighted lane.

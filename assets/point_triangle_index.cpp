@@ -6,7 +6,7 @@
 #include <cmath>
 
 point_triangle_index_c::point_triangle_index_c(std::span<const uint32_t> corners, uint32_t point_count)
-    : start(size_t(point_count) + 1, 0), triangle_of(corners.size())
+    : start(size_t(point_count) + 1, 0), triangle_of(std::make_unique_for_overwrite<uint32_t[]>(corners.size()))
 {
     for (uint32_t point : corners)
         ++start[point + 1];

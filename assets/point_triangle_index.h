@@ -19,7 +19,7 @@ public:
     // The triangles on `point`, in triangle order.
     std::span<const uint32_t> triangles_at(uint32_t point) const
     {
-        return {triangle_of.data() + start[point], triangle_of.data() + start[point + 1]};
+        return {triangle_of.get() + start[point], triangle_of.get() + start[point + 1]};
     }
 
     // A point with more triangles than this is crowded: comparing each of its corners with each of
@@ -29,8 +29,8 @@ public:
     bool crowded(uint32_t point) const { return start[point + 1] - start[point] > most_compared; }
 
 private:
-    std::vector<uint32_t> start;        // point_count + 1 offsets into triangle_of
-    std::vector<uint32_t> triangle_of;  // three entries per triangle
+    std::vector<uint32_t> start;              // point_count + 1 offsets into triangle_of
+    std::unique_ptr<uint32_t[]> triangle_of;  // three entries per triangle, each written once
 };
 
 // Smoothing within an angle: the sum of the normals of the triangles on a point whose normal makes

@@ -23,8 +23,9 @@ void tri_mesh_c::allocate_triangles(uint32_t n)
     triangle_count = front_count = back_count = 0;
     const error_c context(module_z3n, name.c_str(), error_oom_context);
     triangles = std::make_unique<triangle_c[]>(n);
-    front_list = std::make_unique<triangle_c*[]>(n);
-    back_list = std::make_unique<triangle_c*[]>(n);
+    // The lists are filled by each cull before anything reads them.
+    front_list = std::make_unique_for_overwrite<triangle_c*[]>(n);
+    back_list = std::make_unique_for_overwrite<triangle_c*[]>(n);
     triangle_count = n;
 }
 

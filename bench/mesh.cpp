@@ -1,10 +1,10 @@
-// Meshes at load time and per frame. Loading: filling an element of a grid mesh one 24-byte record
-// per corner with normals smoothed through the point index, compacting the records into vertices and
-// computing the element's normals, at 200,000 triangles against 50,000 (linear growth gives a ratio of
-// about 4, quadratic 16) and against 100,000 (about 2). The heap keeps freed memory as in the player:
-// a block of 32 MB or more would still come fresh from the system, every page of it faulting in on
-// each build. Per frame: lighting 100,000 smoothed vertices under 8 point lights, against the 60 Hz
-// frame.
+// Meshes at load time and per frame. Loading: an element of a grid mesh built as the importers build
+// one, face normals, corner normals smoothed through the point index and handed to the vertex
+// compactor as they are made, then the vertices, at 200,000 triangles against 50,000 (linear growth
+// gives a ratio of about 4, quadratic 16) and against 100,000 (about 2). The heap keeps freed memory
+// as in the player: a block of 32 MB or more would still come fresh from the system, every page of it
+// faulting in on each build. Per frame: lighting 100,000 smoothed vertices under 8 point lights,
+// against the 60 Hz frame.
 #include "assets/mesh.h"
 #include "assets/point_triangle_index.h"
 #include "assets/shading_math.h"
@@ -45,28 +45,31 @@ struct grid_s {
             }
     }
 
-    // What an importer does for a smoothed surface: corner normals through the point index, one record
-    // per corner, then compaction into vertices and the element's normals.
+    // What an importer does for a smoothed surface: each triangle takes its face normal, each corner
+    // its normal through the point index, and the corners go to the compactor, which makes vertices of
+    // the distinct ones.
     tri_mesh_c* build_element(const material_c& material) const
     {
         const uint32_t triangles = uint32_t(corners.size() / 3);
-        std::vector<vec3_c> faces(triangles);
+        std::vector<vec3_c> faces;
+        faces.reserve(triangles);
         for (uint32_t t = 0; t < triangles; ++t) {
             const vec3_c& a = mesh->points[corners[3 * t]];
-            faces[t] = normalize(cross(mesh->points[corners[3 * t + 1]] - a, mesh->points[corners[3 * t + 2]] - a));
+            faces.push_back(
+                normalize(cross(mesh->points[corners[3 * t + 1]] - a, mesh->points[corners[3 * t + 2]] - a)));
         }
         const point_triangle_index_c index(corners, mesh->point_total);
         angle_smoother_c smoother(index, faces);
         auto* element = new tri_mesh_c("Surface", material);
-        std::vector<corner_s> records = element->allocate_corners(uint32_t(corners.size()));
         element->allocate_triangles(triangles);
+        vertex_compactor_c compactor = element->start_corners(uint32_t(corners.size()), mesh->point_total);
         const float threshold = std::cos(1.562069680534925f);
-        for (uint32_t c = 0; c < corners.size(); ++c) {
-            records[c].point = corners[c];
-            records[c].normal = normalize(smoother.smoothed_sum(corners[c], c / 3, threshold));
+        for (uint32_t t = 0; t < triangles; ++t) {
+            element->triangles[t].normal = faces[t];
+            for (uint32_t c = 3 * t; c < 3 * t + 3; ++c)
+                compactor.add({corners[c], 0.0f, 0.0f, normalize(smoother.smoothed_sum(corners[c], t, threshold))});
         }
-        element->compact_vertices(mesh->points.get(), records);
-        element->compute_normals();
+        element->take_vertices(mesh->points.get(), compactor);
         return element;
     }
 };
@@ -157,8 +160,8 @@ int main(int argc, char** argv)
     const double middle = reporter.fastest["compact_and_smooth/100k"];
     const double large = reporter.fastest["compact_and_smooth/200k"];
     const double lighting = reporter.fastest["light_100000_vertices_8_point_lights"];
-    std::printf("\nsmoothing, compaction and normals of a grid mesh, 200,000 triangles against 50,000 and 100,000 "
-                "(fastest processor time of 10 runs)\n");
+    std::printf("\nsmoothing and compaction of a grid mesh as the importers build one, 200,000 triangles against "
+                "50,000 and 100,000 (fastest processor time of 10 runs)\n");
     if (small > 0 && large > 0)
         std::printf("200k: %.1f ms, 50k: %.1f ms, ratio 200k / 50k: %.2f (linear about 4, quadratic 16)\n", large,
                     small, large / small);

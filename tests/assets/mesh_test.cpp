@@ -149,6 +149,36 @@ TEST(compaction, matches_the_search_of_every_earlier_vertex_on_random_corners)
     }
 }
 
+// An importer announces how many corners it will hand over; one that hands over more still gets the
+// answer of the search of every earlier corner, through the lists and, once they cost too much, the
+// table, which grows past the room it was made with.
+TEST(compaction, a_compactor_handed_more_corners_than_announced_keeps_the_same_vertices)
+{
+    std::mt19937 random(11);
+    std::vector<corner_s> corners(3000);
+    for (corner_s& corner : corners) {
+        corner.point = random() % 3;
+        corner.u = static_cast<float>(random() % 700);
+        corner.normal = {0.0f, 0.0f, random() % 50 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0f};
+    }
+    vertex_compactor_c compactor(16, 3);
+    for (const corner_s& corner : corners)
+        compactor.add(corner);
+
+    const std::vector<uint32_t> first = reference_first(corners);
+    std::vector<uint32_t> rank(corners.size());
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < corners.size(); ++i)
+        if (first[i] == i)
+            rank[i] = kept++;
+    ASSERT_EQ(compactor.kept().size(), kept);
+    ASSERT_EQ(compactor.vertex_of().size(), corners.size());
+    for (uint32_t i = 0; i < corners.size(); ++i) {
+        ASSERT_EQ(compactor.vertex_of()[i], rank[first[i]]) << "corner " << i;
+        EXPECT_EQ(compactor.kept()[rank[first[i]]].u, corners[i].u);
+    }
+}
+
 TEST(smoothers, sum_the_same_faces_in_the_same_order_as_a_search_of_every_corner)
 {
     std::mt19937 random(3);
