@@ -2,8 +2,8 @@
 // stepped and prepared, and 64 × 48 grids over two spheres and a plane cast, mapped and drawn at
 // 640 × 480 on the offscreen context. Each also against a plain loop of its core arithmetic; the grids
 // also against the same layers in 8 × 6 cells, which fill the same pixels with a fortieth of the
-// triangles. And 150 sparks (additive flares, magnified) drawn at 640 × 480 under the scissor around their lit texels,
-// against the same sparks drawn whole.
+// triangles. And 150 sparks (additive flares, magnified) drawn at 640 × 480 under the scissor around
+// their lit texels, against the same sparks drawn whole.
 #include "assets/grid.h"
 #include "bench/ratio_reporter.h"
 #include "fshell/source.h"

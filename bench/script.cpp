@@ -87,18 +87,26 @@ size_t count_tokens()
     return tokens;
 }
 
+// Calls `on_line` with each line's first byte and its end (its line feed, or the file's end), the
+// lines found by memchr.
+template <typename F> void split_lines(const ifsfile_c& file, F on_line)
+{
+    const unsigned char* p = file.data;
+    const unsigned char* const end = file.data + file.size;
+    while (p < end) {
+        const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const unsigned char* const stop = feed ? static_cast<const unsigned char*>(feed) : end;
+        on_line(p, stop);
+        p = stop + 1;
+    }
+}
+
 void memchr_line_split(benchmark::State& state)
 {
     const ifsfile_c& file = loaded();
     for (auto _ : state) {
-        const unsigned char* p = file.data;
-        const unsigned char* end = file.data + file.size;
         size_t lines = 0;
-        while (p < end) {
-            const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            p = feed ? static_cast<const unsigned char*>(feed) + 1 : end;
-            ++lines;
-        }
+        split_lines(file, [&](const unsigned char*, const unsigned char*) { ++lines; });
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
@@ -110,19 +118,13 @@ void split_and_copy_lines(benchmark::State& state)
 {
     const ifsfile_c& file = loaded();
     char line[script_c::line_capacity + 1];
-    for (auto _ : state) {
-        const unsigned char* p = file.data;
-        const unsigned char* end = file.data + file.size;
-        while (p < end) {
-            const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            const unsigned char* stop = feed ? static_cast<const unsigned char*>(feed) : end;
-            const size_t length = std::min<size_t>(static_cast<size_t>(stop - p), script_c::line_capacity);
-            std::memcpy(line, p, length);
+    for (auto _ : state)
+        split_lines(file, [&](const unsigned char* from, const unsigned char* stop) {
+            const size_t length = std::min<size_t>(static_cast<size_t>(stop - from), script_c::line_capacity);
+            std::memcpy(line, from, length);
             line[length] = '\0';
             benchmark::DoNotOptimize(line);
-            p = stop + 1;
-        }
-    }
+        });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
 }
 
