@@ -57,42 +57,6 @@ const char* scan_token(const char* p, const char* end, char* out, unsigned& leng
     return p;
 }
 
-// Copies a line's text, whole 64-byte blocks at a time where the source may be read that far.
-void copy_text(char* to, const char* from, size_t length, const char* readable)
-{
-    if (length <= 64 && readable - from >= 64) {
-        std::memcpy(to, from, 64);
-        return;
-    }
-    if (readable - from < static_cast<ptrdiff_t>((length + 63) & ~size_t{63})) {
-        std::memcpy(to, from, length);
-        return;
-    }
-    for (size_t done = 0; done < length; done += 64)
-        std::memcpy(to + done, from + done, 64);
-}
-
-// A line's text as masks for its tokens: past the text every byte is a space and nothing else.
-struct text_bits_s {
-    uint64_t spaces[line_masks_s::max_words];
-    uint64_t equals[line_masks_s::max_words];
-    uint64_t groups[line_masks_s::max_words];
-};
-
-// The first bit from `from` on and before `to` set in the words, or `to`.
-size_t first_set(const uint64_t* words, size_t from, size_t to)
-{
-    size_t word = from / 64;
-    uint64_t bits = words[word] & (~uint64_t{0} << (from % 64));
-    while (!bits) {
-        if (++word * 64 >= to)
-            return to;
-        bits = words[word];
-    }
-    const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-    return at < to ? at : to;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Numbers are read the same whatever locale the process runs in.
@@ -239,21 +203,15 @@ getcommand_c::getcommand_c(const char* file_name) : error_c(module_script, file_
 
 void getcommand_c::tokenize(const char* line)
 {
-    const char* const end = line + std::strlen(line);
-    tokenize(line, end, end);
-}
-
-void getcommand_c::tokenize(const char* begin, const char* end, const char* readable)
-{
-    const auto length = static_cast<size_t>(end - begin);
+    const size_t length = std::strlen(line);
     if (length > line_room) {
         start_command();
-        tokenize_bytes(begin, end);
+        tokenize_bytes(line, line + length);
         return;
     }
-    line_masks_s masks;
-    classify_line(begin, end, readable, false, masks);
-    tokenize(begin, length, masks, readable);
+    fill_window(line, length);
+    window_source = nullptr;
+    tokenize_window(0, length);
 }
 
 void getcommand_c::start_command()
@@ -265,129 +223,129 @@ void getcommand_c::start_command()
     malformed_mask = 0;
 }
 
-// Tokens are the runs between spaces, found by walking the bits of the masks a word at a time; a
-// token with a quote or a brace in it is read byte by byte. Each lies in the line's copy where it
-// lies in the line.
-void getcommand_c::tokenize(const char* begin, size_t length, const line_masks_s& masks, const char* readable)
+void getcommand_c::fill_window(const char* from, size_t length)
+{
+    std::memcpy(token_text, from, length);
+    std::memcpy(name_text, from, length);
+    classify_line(token_text, token_text + length, token_text + sizeof token_text, false, window_masks);
+    // The word the text ends in counts the bytes after it as spaces, so every token has an end.
+    const size_t last = length / 64;
+    if (last == window_masks.words)
+        window_masks.word[window_masks.words++] = {};
+    window_masks.word[last].spaces |= ~uint64_t{0} << (length % 64);
+    window_masks.word[window_masks.words] = {};
+    window_source = from;
+    window_length = length;
+}
+
+// Tokens are the runs between spaces, found 64 bytes at a time from the text's first byte, whatever its
+// place in the window's words: a token begins where a space is followed by another byte and ends at the
+// next space. A token with a quote or a brace in it is read byte by byte, and the walk goes on from
+// where it ends. Each token lies in the window where it lies in the text.
+void getcommand_c::tokenize_window(size_t from, size_t to)
 {
     start_command();
-    if (length > line_room) {
-        tokenize_bytes(begin, begin + length);
-        return;
-    }
-    const size_t words = (length + 63) / 64;
-    text_bits_s bits;
-    uint64_t any_equals = 0;
-    for (size_t word = 0; word < words; ++word) {
-        // Past the text every byte is a space and nothing else.
-        const size_t in_word = length - word * 64;
-        const uint64_t past = in_word < 64 ? ~uint64_t{0} << in_word : 0;
-        bits.spaces[word] = masks.word[word].spaces | past;
-        bits.equals[word] = masks.word[word].equals & ~past;
-        bits.groups[word] = masks.word[word].groups & ~past;
-        any_equals |= bits.equals[word];
-    }
-    copy_text(token_text, begin, length, readable);
-    if (any_equals)
-        copy_text(name_text, begin, length, readable);
-
-    tally_s tally;
-    // The token from `at` to the next space, read byte by byte when it holds a group; returns where
-    // it ends, which a group's spaces may put past the next space.
-    const auto take = [&](size_t at) {
-        check_room(tally);
-        size_t stop = first_set(bits.spaces, at, length);
-        char* const token = token_text + at;
-        char* const name = name_text + at;
-        unsigned token_length = 0;
-        unsigned equals_at = token_capacity;
-        if (first_set(bits.groups, at, stop) < stop) {
-            stop = static_cast<size_t>(scan_token(begin + at, begin + length, token, token_length, equals_at) - begin);
-            // The names' copy holds the line as it is, which a group changes.
-            if (equals_at < token_length)
-                std::memcpy(name, token, std::min<unsigned>(equals_at, name_capacity - 1));
-        } else {
-            token_length = static_cast<unsigned>(std::min<size_t>(stop - at, token_capacity - 1));
-            equals_at = static_cast<unsigned>(std::min<size_t>(first_set(bits.equals, at, stop) - at, token_capacity));
-        }
-        add_token(tally, token, token_length, equals_at, name);
-        return stop;
-    };
-
-    // A token the bits found, from `at` to `stop`, whose first '=' is at `equals_at` (past `stop` when
-    // it has none).
-    const auto finish = [&](size_t at, size_t stop, size_t equals_at) {
-        check_room(tally);
-        add_token(tally, token_text + at, static_cast<unsigned>(stop - at),
-                  static_cast<unsigned>(std::min<size_t>(equals_at - at, token_capacity)), name_text + at);
-    };
-
-    // A token begins where a space is followed by another byte and ends at the next space, found from
-    // the bits of a word, or of two when it runs into the next. A longer token, or one that holds a
-    // group, is taken on its own, and the walk goes on from its end.
     constexpr size_t none = ~size_t{0};
-    size_t open = none;  // a token that runs into the next word
+    tally_s tally;
+    // The byte before the 64 at `base` is a space when `before` is 1.
+    size_t base = from;
+    uint64_t before = 1;
+    // A token that runs on past the bytes walked so far, and its first '=', if it has one yet.
+    size_t open = none;
     size_t open_equals = none;
-    size_t from = 0;  // the bytes before it are taken
-    for (size_t word = 0; word < words;) {
-        const size_t base = word * 64;
-        const uint64_t spaces = bits.spaces[word];
-        const uint64_t before = word == 0 ? 1 : bits.spaces[word - 1] >> 63;
-        const uint64_t equals = bits.equals[word];
-        const uint64_t groups = bits.groups[word];
-        uint64_t starts = ~spaces & (spaces << 1 | before) & ~uint64_t{0} << (from - base);
+    // A token from `at`, which has a quote or a brace in it; the walk goes on from its end.
+    const auto take_group = [&](size_t at) {
+        check_room(tally);
+        unsigned length = 0;
+        unsigned equals_at = 0;
+        char* const token = token_text + at;
+        const char* const after = scan_token(token, token_text + to, token, length, equals_at);
+        // The names' copy holds the text as it is, which a group changes.
+        char* const name = name_text + at;
+        if (equals_at < length)
+            std::memcpy(name, token, std::min<unsigned>(equals_at, name_capacity - 1));
+        add_token(tally, token, length, equals_at, name);
+        open = none;
+        base = static_cast<size_t>(after - token_text);
+        before = 1;
+    };
+    const auto finish = [&](size_t at, size_t stop, size_t equals) {
+        check_room(tally);
+        add_token(tally, token_text + at, static_cast<unsigned>(std::min<size_t>(stop - at, token_capacity - 1)),
+                  static_cast<unsigned>(std::min<size_t>(equals - at, token_capacity)), name_text + at);
+    };
+    while (base < to) {
+        // Past the text every byte is a space and nothing else.
+        const uint64_t past = to - base < 64 ? ~uint64_t{0} << (to - base) : 0;
+        const uint64_t spaces = bits_from(window_masks, &byte_classes_s::spaces, base) | past;
+        const uint64_t equals = bits_from(window_masks, &byte_classes_s::equals, base);
+        const uint64_t groups = bits_from(window_masks, &byte_classes_s::groups, base) & ~past;
+        uint64_t starts = ~spaces & (spaces << 1 | before);
         uint64_t ends = spaces & ~(spaces << 1 | before);
-        // Where a token taken on its own ended, its end is no other token's.
-        if (open == none)
-            ends &= ~((uint64_t{2} << (from - base)) - 1);
-        size_t next = base + 64;
+        const size_t at_start = base;
+        base += 64;
+        before = spaces >> 63;
         if (open != none) {
             const uint64_t inside = ends ? ~(~uint64_t{0} << std::countr_zero(ends)) : ~uint64_t{0};
-            if (!ends || (groups & inside)) {
-                next = take(open);
-                starts = 0;
-            } else {
-                if (open_equals >= base)
-                    open_equals = base + static_cast<size_t>(std::countr_zero(equals));
-                finish(open, base + static_cast<size_t>(std::countr_zero(ends)), open_equals);
-                ends &= ends - 1;
+            if (groups & inside) {
+                take_group(open);
+                continue;
             }
+            if (open_equals == none && (equals & inside))
+                open_equals = at_start + static_cast<size_t>(std::countr_zero(equals));
+            if (!ends)
+                continue;
+            finish(open, at_start + static_cast<size_t>(std::countr_zero(ends)),
+                   open_equals == none ? to : open_equals);
             open = none;
-        }
-        while (starts) {
-            const auto at = static_cast<unsigned>(std::countr_zero(starts));
-            const uint64_t from_here = ~uint64_t{0} << at;
-            const size_t equals_at = base + static_cast<size_t>(std::countr_zero(equals & from_here));
-            if (!ends) {
-                if (groups & from_here) {
-                    next = take(base + at);
-                } else {
-                    open = base + at;
-                    open_equals = equals_at;
-                }
-                break;
-            }
-            const auto stop = static_cast<unsigned>(std::countr_zero(ends));
-            if (groups & from_here & ~(~uint64_t{0} << stop)) {
-                next = take(base + at);
-                break;
-            }
-            finish(base + at, base + stop, equals_at);
-            starts &= starts - 1;
             ends &= ends - 1;
         }
-        from = next;
-        word = next / 64;
+        // A token with no end among these bytes runs on past them.
+        if (!groups)
+            while (starts) {
+                const auto at = static_cast<unsigned>(std::countr_zero(starts));
+                const uint64_t later_equals = equals & ~uint64_t{0} << at;
+                if (!ends) {
+                    open = at_start + at;
+                    open_equals = later_equals ? at_start + static_cast<size_t>(std::countr_zero(later_equals)) : none;
+                    break;
+                }
+                // No '=' left in the word gives its end, which no token that ends in it reaches.
+                finish(at_start + at, at_start + static_cast<size_t>(std::countr_zero(ends)),
+                       at_start + static_cast<size_t>(std::countr_zero(later_equals)));
+                starts &= starts - 1;
+                ends &= ends - 1;
+            }
+        else
+            while (starts) {
+                const auto at = static_cast<unsigned>(std::countr_zero(starts));
+                const uint64_t from_here = ~uint64_t{0} << at;
+                if (groups & from_here & (ends ? ~(~uint64_t{0} << std::countr_zero(ends)) : ~uint64_t{0})) {
+                    take_group(at_start + at);
+                    break;
+                }
+                const uint64_t later_equals = equals & from_here;
+                if (!ends) {
+                    open = at_start + at;
+                    open_equals = later_equals ? at_start + static_cast<size_t>(std::countr_zero(later_equals)) : none;
+                    break;
+                }
+                finish(at_start + at, at_start + static_cast<size_t>(std::countr_zero(ends)),
+                       at_start + static_cast<size_t>(std::countr_zero(later_equals)));
+                starts &= starts - 1;
+                ends &= ends - 1;
+            }
     }
-    // A token that runs to the text's end, which is a word's end.
+    // A token that runs to the text's end, where a word ends.
     if (open != none)
-        finish(open, length, open_equals);
+        finish(open, to, open_equals == none ? to : open_equals);
     keep(tally);
 }
 
 // A line too long to classify: its tokens are stored one after another, and their names in slots.
 void getcommand_c::tokenize_bytes(const char* p, const char* end)
 {
+    window_source = nullptr;
     tally_s tally;
     size_t used = 0;
     for (;;) {
@@ -417,22 +375,20 @@ void getcommand_c::check_room(const tally_s& tally)
     fatal("Out of parameter buffer!");
 }
 
-// Ends the token and its name where they lie; `name` holds the token's first characters.
+// Ends the token and its name where they lie; `name` holds the token's first characters, and a NUL
+// written at its first byte harms nothing.
 void getcommand_c::add_token(tally_s& tally, char* token, unsigned length, unsigned equals_at, char* name)
 {
-    token[length] = '\0';
-    params[tally.count] = token;
+    const unsigned i = tally.count;
     // The command's name is token 0 and counts as position 0, whatever characters it holds.
-    const bool named = tally.count > 0 && equals_at < length;
-    if (named) {
-        name[std::min<unsigned>(equals_at, name_capacity - 1)] = '\0';
-        names[tally.count] = name;
-    } else {
-        names[tally.count] = "";
-    }
-    tally.named |= uint32_t{named} << tally.count;
+    const bool named = (i > 0) & (equals_at < length);
+    name[named ? std::min<unsigned>(equals_at, name_capacity - 1) : 0] = '\0';
+    params[i] = token;
+    names[i] = named ? name : "";
+    token[length] = '\0';
+    tally.named |= uint32_t{named} << i;
     tally.positional += !named;
-    ++tally.count;
+    tally.count = i + 1;
 }
 
 void getcommand_c::keep(const tally_s& tally)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "demo/line_masks.h"
 #include "math/color.h"
 #include "math/vec3.h"
 
@@ -13,8 +14,6 @@
 #include <cstdint>
 
 using vec4_t = std::array<float, 4>;
-
-struct line_masks_s;
 
 class getcommand_c : public error_c {
 public:
@@ -77,9 +76,6 @@ public:
 
     // Tokenises one logical line (comments already cut).
     void tokenize(const char* line);
-    // The same for the text from `begin` to `end`, which holds no NUL; the bytes from `end` up to
-    // `readable` may be read too, so that the text is taken 64 bytes at a time where it lies.
-    void tokenize(const char* begin, const char* end, const char* readable);
 
     unsigned token_count = 0;
     unsigned positional_count = 0;
@@ -94,8 +90,19 @@ public:
     bool is_malformed(unsigned token) const { return malformed_mask & (1u << token); }
 
 protected:
-    // Tokenises the first `length` bytes of a line whose bytes `masks` classifies.
-    void tokenize(const char* begin, size_t length, const line_masks_s& masks, const char* readable);
+    // Tokens are read from a window: a copy of up to `window_capacity` bytes of text, classified once,
+    // which may hold many lines. Past its text every byte counts as a space and a line feed.
+    static constexpr size_t window_capacity = (line_masks_s::max_words - 1) * 64 - 1;
+    void fill_window(const char* from, size_t length);
+    // Tokenises the window's text from `from` to `to`; the byte before `from`, if any, is a space.
+    void tokenize_window(size_t from, size_t to);
+
+    // Where the window's text was copied from and how long it is; none when the window was last
+    // filled from elsewhere, or tokens were stored in it another way.
+    const char* window_source = nullptr;
+    size_t window_length = 0;
+    line_masks_s window_masks;
+    const char* window_text() const { return token_text; }
 
 private:
     static constexpr size_t line_room = 2048;  // longer lines are tokenised byte by byte
@@ -125,11 +132,12 @@ private:
     mutable uint32_t read_mask = 0;
     mutable uint32_t malformed_mask = 0;
 
-    // A line's copy, with a NUL written at each token's end: tokens lie where they lie in the line, or
-    // one after another when the line is too long to classify. The copy is read 64 bytes at a time.
+    // The window, with a NUL written at each token's end: tokens lie where they lie in the text, or one
+    // after another when a line is too long to classify. It is classified 64 bytes at a time.
     char token_text[max_tokens * token_capacity + 64];
-    // Another copy for the names, ended at their '='.
-    char name_text[line_room + 64];
+    // Another copy of the window for the names, ended at their '=' (in slots of their own when the
+    // tokens are stored one after another).
+    char name_text[window_capacity + 1];
 };
 
 // The conversions the getters use, for readers that take numbers from other texts.

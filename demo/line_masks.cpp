@@ -52,23 +52,6 @@ struct classify_bytes_s {
 using classify_portable_s = classify_bytes_s;
 #endif
 
-// The first bit at or after `from` and before `length` set in either class, or `length`.
-size_t first_of(const line_masks_s& masks, uint64_t byte_classes_s::*a, uint64_t byte_classes_s::*b, size_t from,
-                size_t length)
-{
-    if (from >= length)
-        return length;
-    size_t word = from / 64;
-    uint64_t bits = (masks.word[word].*a | masks.word[word].*b) & (~uint64_t{0} << (from % 64));
-    while (!bits) {
-        if (++word == masks.words)
-            return length;
-        bits = masks.word[word].*a | masks.word[word].*b;
-    }
-    const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-    return at < length ? at : length;
-}
-
 }  // namespace
 
 size_t classify_line_portable(const char* from, const char* valid, const char* readable, bool to_feed,
@@ -91,14 +74,4 @@ size_t classify_line(const char* from, const char* valid, const char* readable, 
     static const bool avx2 = has_avx2();
     return avx2 ? classify_line_avx2(from, valid, readable, to_feed, masks)
                 : classify_line_portable(from, valid, readable, to_feed, masks);
-}
-
-size_t text_length(const line_masks_s& masks, size_t length)
-{
-    const size_t mark = first_of(masks, &byte_classes_s::cuts, &byte_classes_s::slashes, 0, length);
-    const auto is_slash = [&](size_t at) { return (masks.word[at / 64].slashes >> (at % 64)) & 1; };
-    if (mark == length || !is_slash(mark) || (mark + 1 < length && is_slash(mark + 1)))
-        return mark;
-    // The first '/' begins no comment, so no later one does.
-    return first_of(masks, &byte_classes_s::cuts, &byte_classes_s::cuts, mark + 1, length);
 }

@@ -2,15 +2,16 @@
 
 #include "demo/line_masks.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
 
 script_watch_i* watch = nullptr;
 
-// One line buffer serves every script: a command's tokens are copied out before the next line is read.
-// It is classified 64 bytes at a time, so it has room for a whole last block.
-char line_buffer[script_c::line_capacity + 64];
+// One line buffer serves every script: a joined line is copied to the window before the next is read.
+char line_buffer[script_c::line_capacity + 1];
 
 bool is_join_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -80,23 +81,40 @@ const char* script_c::read_command()
 {
     if (watch && token_count > 0)
         watch->command_done(*this);
-    line_masks_s masks;
+    const char* const file_end = reinterpret_cast<const char*>(end);
     while (cursor < end) {
         line = next_line;
         // A physical line that neither joins the next nor passes the line buffer's capacity is
-        // tokenised where it lies in the file, from the masks its bytes are classified into once.
-        const char* const from = reinterpret_cast<const char*>(cursor);
-        const char* const file_end = reinterpret_cast<const char*>(end);
-        const size_t length = classify_line(from, file_end, file_end, true, masks);
-        const unsigned char* const feed = cursor + length < end ? cursor + length : nullptr;
-        if (length <= line_capacity && !physical_line(cursor, feed, end).joins) {
-            cursor = feed ? feed + 1 : end;
-            next_line += feed != nullptr;
-            tokenize(from, text_length(masks, length), masks, file_end);
+        // tokenised in the window, which holds as many whole lines of the file as it has room for.
+        const char* const at = reinterpret_cast<const char*>(cursor);
+        const auto fill_from_here = [&] {
+            fill_window(at, std::min<size_t>(window_capacity, static_cast<size_t>(file_end - at)));
+        };
+        if (!window_source || at < window_source || at >= window_source + window_length)
+            fill_from_here();
+        size_t from = static_cast<size_t>(at - window_source);
+        // Most lines end within the 64 bytes from their start.
+        const uint64_t feeds = bits_from(window_masks, &byte_classes_s::feeds, from);
+        size_t feed = feeds
+                          ? from + static_cast<size_t>(std::countr_zero(feeds))
+                          : first_of(window_masks, &byte_classes_s::feeds, &byte_classes_s::feeds, from, window_length);
+        if (feed == window_length && from > 0 && window_source + window_length < file_end) {
+            fill_from_here();
+            from = 0;
+            feed = first_of(window_masks, &byte_classes_s::feeds, &byte_classes_s::feeds, 0, window_length);
+        }
+        const bool has_feed = feed < window_length;
+        const size_t length = feed - from;
+        if ((has_feed || window_source + window_length == file_end) && length <= line_capacity &&
+            !physical_line(cursor, has_feed ? cursor + length : nullptr, end).joins) {
+            cursor = has_feed ? cursor + length + 1 : end;
+            next_line += has_feed;
+            tokenize_window(from, text_end(window_masks, from, feed));
         } else {
             const unsigned joined = read_joined_line();
-            classify_line(line_buffer, line_buffer + joined, line_buffer + sizeof line_buffer, false, masks);
-            tokenize(line_buffer, text_length(masks, joined), masks, line_buffer + sizeof line_buffer);
+            fill_window(line_buffer, joined);
+            window_source = nullptr;
+            tokenize_window(0, text_end(window_masks, 0, joined));
         }
         if (token_count > 0)
             return params[0];
