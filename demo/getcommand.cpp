@@ -300,41 +300,26 @@ void getcommand_c::tokenize_window(size_t from, size_t to)
             open = none;
             ends &= ends - 1;
         }
-        // A token with no end among these bytes runs on past them.
-        if (!groups)
-            while (starts) {
-                const auto at = static_cast<unsigned>(std::countr_zero(starts));
-                const uint64_t later_equals = equals & ~uint64_t{0} << at;
-                if (!ends) {
-                    open = at_start + at;
-                    open_equals = later_equals ? at_start + static_cast<size_t>(std::countr_zero(later_equals)) : none;
-                    break;
-                }
-                // No '=' left in the word gives its end, which no token that ends in it reaches.
-                finish(at_start + at, at_start + static_cast<size_t>(std::countr_zero(ends)),
-                       at_start + static_cast<size_t>(std::countr_zero(later_equals)));
-                starts &= starts - 1;
-                ends &= ends - 1;
+        while (starts) {
+            const auto at = static_cast<unsigned>(std::countr_zero(starts));
+            const uint64_t from_here = ~uint64_t{0} << at;
+            if (groups & from_here & (ends ? ~(~uint64_t{0} << std::countr_zero(ends)) : ~uint64_t{0})) {
+                take_group(at_start + at);
+                break;
             }
-        else
-            while (starts) {
-                const auto at = static_cast<unsigned>(std::countr_zero(starts));
-                const uint64_t from_here = ~uint64_t{0} << at;
-                if (groups & from_here & (ends ? ~(~uint64_t{0} << std::countr_zero(ends)) : ~uint64_t{0})) {
-                    take_group(at_start + at);
-                    break;
-                }
-                const uint64_t later_equals = equals & from_here;
-                if (!ends) {
-                    open = at_start + at;
-                    open_equals = later_equals ? at_start + static_cast<size_t>(std::countr_zero(later_equals)) : none;
-                    break;
-                }
-                finish(at_start + at, at_start + static_cast<size_t>(std::countr_zero(ends)),
-                       at_start + static_cast<size_t>(std::countr_zero(later_equals)));
-                starts &= starts - 1;
-                ends &= ends - 1;
+            const uint64_t later_equals = equals & from_here;
+            // A token with no end among these bytes runs on past them.
+            if (!ends) {
+                open = at_start + at;
+                open_equals = later_equals ? at_start + static_cast<size_t>(std::countr_zero(later_equals)) : none;
+                break;
             }
+            // No '=' left in the word gives its end, which no token that ends in it reaches.
+            finish(at_start + at, at_start + static_cast<size_t>(std::countr_zero(ends)),
+                   at_start + static_cast<size_t>(std::countr_zero(later_equals)));
+            starts &= starts - 1;
+            ends &= ends - 1;
+        }
     }
     // A token that runs to the text's end, where a word ends.
     if (open != none)
@@ -375,20 +360,22 @@ void getcommand_c::check_room(const tally_s& tally)
     fatal("Out of parameter buffer!");
 }
 
-// Ends the token and its name where they lie; `name` holds the token's first characters, and a NUL
-// written at its first byte harms nothing.
+// Ends the token and its name where they lie; `name` holds the token's first characters.
 void getcommand_c::add_token(tally_s& tally, char* token, unsigned length, unsigned equals_at, char* name)
 {
-    const unsigned i = tally.count;
-    // The command's name is token 0 and counts as position 0, whatever characters it holds.
-    const bool named = (i > 0) & (equals_at < length);
-    name[named ? std::min<unsigned>(equals_at, name_capacity - 1) : 0] = '\0';
-    params[i] = token;
-    names[i] = named ? name : "";
     token[length] = '\0';
-    tally.named |= uint32_t{named} << i;
+    params[tally.count] = token;
+    // The command's name is token 0 and counts as position 0, whatever characters it holds.
+    const bool named = tally.count > 0 && equals_at < length;
+    if (named) {
+        name[std::min<unsigned>(equals_at, name_capacity - 1)] = '\0';
+        names[tally.count] = name;
+    } else {
+        names[tally.count] = "";
+    }
+    tally.named |= uint32_t{named} << tally.count;
     tally.positional += !named;
-    tally.count = i + 1;
+    ++tally.count;
 }
 
 void getcommand_c::keep(const tally_s& tally)
