@@ -446,6 +446,20 @@ TEST(script_reader, tokens_at_every_place_around_the_edges_of_64_byte_words)
     }
 }
 
+TEST(script_reader, lines_at_every_place_around_the_edge_of_the_window_the_file_is_read_through)
+{
+    // The file is copied a window of about 2 KB at a time; a first line of each length from below a
+    // window to past it puts every byte of the lines after it at each place around the window's edge.
+    std::string after;
+    for (int i = 0; i < 3; ++i)
+        after += "C N=v \"q q\" {1  2 } t;c\nD a/b // y\n\\\nE \\ \n F\n\n   x=" + std::to_string(i) + "\n";
+    for (size_t first = 1980; first < 2200; ++first) {
+        const std::string text = "A " + std::string(first, 'p') + "\n" + after + "last=1";
+        const std::vector<command_s> plain = read_plainly(text);
+        ASSERT_EQ(read_by_script(text, plain), plain) << "first line of " << first + 2 << " bytes";
+    }
+}
+
 TEST(script_reader, reads_random_hostile_scripts_as_its_rules_say)
 {
     // Pieces that meet every rule: marks, quotes, braces, joins, NUL and control bytes, and runs
