@@ -1,5 +1,6 @@
 #include "platform/sdl_video.h"
 
+#include "platform/gl_driver.h"
 #include "platform/heap.h"
 
 #include <SDL.h>
@@ -13,6 +14,9 @@ sdl_video_c::sdl_video_c(const char* driver)
     // A GL window is created anew for every pixel format; holding the GL library keeps SDL from
     // unloading and loading the driver each time the last GL window goes.
     gl_loaded = started && SDL_GL_LoadLibrary(nullptr) == 0;
+    // Loading it probes the GL extensions with a context of its own, which may load the driver.
+    if (gl_loaded)
+        keep_gl_driver_loaded();
 }
 
 sdl_video_c::~sdl_video_c()
