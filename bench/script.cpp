@@ -1,8 +1,8 @@
 // Tokenising a large demo script against the cheapest possible pass over the same bytes: a memchr
 // split into lines. Reports MB/s for both and their ratio, and the split with each line copied, the
 // least a reader of NUL-ended tokens does, to tell what the reader spends on each token beyond it.
-// Also the reader's byte classifier run line by line, as the reader runs it, against the same
-// classifier over the whole file in blocks.
+// Also the reader's byte classifier run line by line against the same classifier over the whole file
+// in blocks, as the reader's window takes it.
 #include "demo/script.h"
 #include "bench/ratio_reporter.h"
 #include "demo/line_masks.h"
@@ -128,7 +128,7 @@ void split_and_copy_lines(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
 }
 
-// Each line classified from its first byte to its line feed.
+// Each line classified on its own, from its first byte to its line feed.
 void classify_line_by_line(benchmark::State& state)
 {
     const ifsfile_c& file = loaded();

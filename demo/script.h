@@ -1,4 +1,5 @@
-// A script file read command by command. The whole file is in memory and read in place.
+// A script file read command by command. The whole file is in memory; its lines are copied a window
+// at a time into the command's blocks to be tokenised.
 #pragma once
 
 #include "demo/getcommand.h"
