@@ -91,7 +91,7 @@ public:
 
 protected:
     // Tokens are read from a window: a copy of up to `window_capacity` bytes of text, classified once,
-    // which may hold many lines. Past its text every byte counts as a space and a line feed.
+    // which may hold many lines. Past its text every byte counts as a space.
     static constexpr size_t window_capacity = (line_masks_s::max_words - 1) * 64 - 1;
     void fill_window(const char* from, size_t length);
     // Tokenises the window's text from `from` to `to`; the byte before `from`, if any, is a space.
@@ -102,7 +102,6 @@ protected:
     const char* window_source = nullptr;
     size_t window_length = 0;
     line_masks_s window_masks;
-    const char* window_text() const { return token_text; }
 
 private:
     static constexpr size_t line_room = 2048;  // longer lines are tokenised byte by byte
