@@ -58,14 +58,18 @@ void element_c::make_vertices(vec3_c* points, const vertex_compactor_c& compacto
         vertices = allocate_records<vertex_c>(kept.size());
     }
     // Not zeroed first: each vertex is made whole here, not yet lit nor stamped by any cull.
-    vertex_c* vertex = vertices.get();
-    for (const corner_s& corner : kept)
-        ::new (vertex++) vertex_c{.point = points + corner.point,
-                                  .u = corner.u,
-                                  .v = corner.v,
-                                  .normal = corner.normal,
-                                  .shade = {},
-                                  .stamp = 0};
+    vertex_c* const vertex = vertices.get();
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (k + records_ahead < kept.size())
+            __builtin_prefetch(vertex + k + records_ahead, 1);
+        const corner_s& corner = kept[k];
+        ::new (vertex + k) vertex_c{.point = points + corner.point,
+                                    .u = corner.u,
+                                    .v = corner.v,
+                                    .normal = corner.normal,
+                                    .shade = {},
+                                    .stamp = 0};
+    }
     vertex_count = static_cast<uint32_t>(kept.size());
 }
 

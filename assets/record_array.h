@@ -24,6 +24,10 @@ template <class T> record_array_t<T> allocate_records(size_t n)
     return record_array_t<T>(static_cast<T*>(::operator new(n * sizeof(T))));
 }
 
+// A loop that writes records one after another fetches the record this many ahead: on storage that
+// has left the cache, its stores alone keep too few lines on their way to go as fast as the memory.
+inline constexpr size_t records_ahead = 256;
+
 // `n` records made with their defaults.
 template <class T> record_array_t<T> make_records(size_t n)
 {

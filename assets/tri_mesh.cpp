@@ -32,9 +32,12 @@ void tri_mesh_c::take_triangles(vec3_c* points, const vertex_compactor_c& compac
     // Made whole here, not yet lit, after the vertices they point at.
     vertex_c* const vertex = vertices.get();
     const uint32_t* corner = compactor.vertex_of().data();
-    for (uint32_t i = 0; i < n; ++i, corner += 3)
+    for (uint32_t i = 0; i < n; ++i, corner += 3) {
+        if (i + records_ahead < n)
+            __builtin_prefetch(triangles.get() + i + records_ahead, 1);
         ::new (triangles.get() + i) triangle_c{
             .normal = normals[i], .shade = {}, .vertex = {vertex + corner[0], vertex + corner[1], vertex + corner[2]}};
+    }
     triangle_count = n;
 }
 
