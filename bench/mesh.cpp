@@ -1,6 +1,6 @@
 // Meshes at load time and per frame. Loading: an element of a grid mesh built as the importers build
 // one, face normals, corner normals smoothed through the point index and handed to the vertex
-// compactor as they are made, then the vertices, at 200,000 triangles against 50,000 (linear growth
+// compactor as they are made, then the vertices and the triangles, at 200,000 triangles against 50,000 (linear growth
 // gives a ratio of about 4, quadratic 16) and against 100,000 (about 2). The heap keeps freed memory
 // as in the player: a block of 32 MB or more would still come fresh from the system, every page of it
 // faulting in on each build. Per frame: lighting 100,000 smoothed vertices under 8 point lights,
