@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/module_tags.h"
 
+#include <new>
 #include <vector>
 
 element_c::element_c(const char* name) : virtual_dl_item_c(name) {}
@@ -25,7 +26,7 @@ void element_c::allocate_vertices(uint32_t n)
     vertices.reset();
     vertex_count = 0;
     const error_c context(module_z3n, name.c_str(), error_oom_context);
-    vertices = std::make_unique<vertex_c[]>(n);
+    vertices = make_records<vertex_c>(n);
     vertex_count = n;
 }
 
@@ -43,17 +44,33 @@ vertex_compactor_c element_c::start_corners(uint32_t n, uint32_t point_count) co
 
 void element_c::take_vertices(vec3_c* points, const vertex_compactor_c& compactor)
 {
-    const std::span<const corner_s> kept = compactor.kept();
-    allocate_vertices(static_cast<uint32_t>(kept.size()));
-    for (uint32_t k = 0; k < vertex_count; ++k) {
-        const corner_s& corner = kept[k];
-        vertex_c& vertex = vertices[k];
-        vertex.point = points + corner.point;
-        vertex.u = corner.u;
-        vertex.v = corner.v;
-        vertex.normal = corner.normal;
-    }
+    make_vertices(points, compactor);
     remap_vertices(compactor.vertex_of().data());
+}
+
+void element_c::make_vertices(vec3_c* points, const vertex_compactor_c& compactor)
+{
+    const std::span<const corner_s> kept = compactor.kept();
+    vertices.reset();
+    vertex_count = 0;
+    {
+        const error_c context(module_z3n, name.c_str(), error_oom_context);
+        vertices = allocate_records<vertex_c>(kept.size());
+    }
+    // Not zeroed first: each vertex is made whole here, not yet lit nor stamped by any cull.
+    vertex_c* const vertex = vertices.get();
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (k + records_ahead < kept.size())
+            __builtin_prefetch(vertex + k + records_ahead, 1);
+        const corner_s& corner = kept[k];
+        ::new (vertex + k) vertex_c{.point = points + corner.point,
+                                    .u = corner.u,
+                                    .v = corner.v,
+                                    .normal = corner.normal,
+                                    .shade = {},
+                                    .stamp = 0};
+    }
+    vertex_count = static_cast<uint32_t>(kept.size());
 }
 
 void element_c::compact_vertices(vec3_c* points, std::span<const corner_s> corners)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "assets/material.h"
+#include "assets/record_array.h"
 #include "assets/vertex.h"
 #include "assets/vertex_compactor.h"
 #include "core/dl_list.h"
@@ -62,6 +63,10 @@ public:
     void light_point(const scene_c& scene, const camera_c& camera, const vec3_c& point, const vec3_c& normal,
                      float dissolve, shade_s& result) const;
 
-    std::unique_ptr<vertex_c[]> vertices;
+    record_array_t<vertex_c> vertices;
     uint32_t vertex_count = 0;
+
+protected:
+    // The first half of `take_vertices`: the vertices, each written once, in place of the old ones.
+    void make_vertices(vec3_c* points, const vertex_compactor_c& compactor);
 };

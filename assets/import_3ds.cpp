@@ -173,9 +173,9 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
         if (face_count[m] == 0)
             continue;
         auto element = std::make_unique<tri_mesh_c>(list[m].name.c_str(), *materials[m]);
-        element->allocate_triangles(face_count[m]);
         vertex_compactor_c compactor = element->start_corners(3 * face_count[m], mesh->point_total);
-        uint32_t k = 0;
+        std::vector<vec3_c> normals_of_material;
+        normals_of_material.reserve(face_count[m]);
         for (size_t f = 0; f < record.faces.size(); ++f) {
             const studio_face_s& face = record.faces[f];
             if (static_cast<size_t>(face.material) != m)
@@ -190,13 +190,12 @@ void import_3ds_c::mesh_done(const studio_mesh_s& record, const std::vector<stud
                 }
                 corner[c].normal = normals[3 * f + static_cast<size_t>(c)];
             }
-            element->triangles[k].normal = face_normals[f];
+            normals_of_material.push_back(face_normals[f]);
             transform_texture(corner, face.u_wrap, list[m]);
             for (const corner_s& c : corner)
                 compactor.add(c);
-            ++k;
         }
-        element->take_vertices(mesh->points.get(), compactor);
+        element->take_triangles(mesh->points.get(), compactor, normals_of_material);
         mesh->add_element(element.release());
     }
     mesh->finish_load();

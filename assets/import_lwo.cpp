@@ -469,11 +469,12 @@ void import_lwo_c::build_elements(mesh_c& mesh)
         }
         if (const uint32_t count = s->triangle_count_of_surface) {
             auto element = std::make_unique<tri_mesh_c>(s->name.c_str(), s->material);
-            element->allocate_triangles(count);
             vertex_compactor_c compactor = element->start_corners(3 * count, mesh.point_total);
+            std::vector<vec3_c> normals;
+            normals.reserve(count);
             for (uint32_t k = 0; k < count; ++k) {
                 const triinfo_s& info = **next_triangle++;
-                element->triangles[k].normal = info.normal;
+                normals.push_back(info.normal);
                 corner_s corner[3];
                 for (int c = 0; c < 3; ++c) {
                     corner[c].point = info.point[c];
@@ -483,7 +484,7 @@ void import_lwo_c::build_elements(mesh_c& mesh)
                 for (const corner_s& c : corner)
                     compactor.add(c);
             }
-            element->take_vertices(mesh.points.get(), compactor);
+            element->take_triangles(mesh.points.get(), compactor, normals);
             mesh.add_element(element.release());
         }
     }

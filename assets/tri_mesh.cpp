@@ -8,6 +8,8 @@
 #include "scene/camera.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -17,16 +19,39 @@ float distance(const vec3_c* a, const vec3_c* b) { return length(*b - *a); }
 
 void tri_mesh_c::allocate_triangles(uint32_t n)
 {
+    start_triangles(n);
+    std::uninitialized_value_construct_n(triangles.get(), n);
+    triangle_count = n;
+}
+
+void tri_mesh_c::take_triangles(vec3_c* points, const vertex_compactor_c& compactor, std::span<const vec3_c> normals)
+{
+    make_vertices(points, compactor);
+    const auto n = static_cast<uint32_t>(normals.size());
+    start_triangles(n);
+    // Made whole here, not yet lit, after the vertices they point at.
+    vertex_c* const vertex = vertices.get();
+    const uint32_t* corner = compactor.vertex_of().data();
+    for (uint32_t i = 0; i < n; ++i, corner += 3) {
+        if (i + records_ahead < n)
+            __builtin_prefetch(triangles.get() + i + records_ahead, 1);
+        ::new (triangles.get() + i) triangle_c{
+            .normal = normals[i], .shade = {}, .vertex = {vertex + corner[0], vertex + corner[1], vertex + corner[2]}};
+    }
+    triangle_count = n;
+}
+
+void tri_mesh_c::start_triangles(uint32_t n)
+{
     triangles.reset();
     front_list.reset();
     back_list.reset();
     triangle_count = front_count = back_count = 0;
     const error_c context(module_z3n, name.c_str(), error_oom_context);
-    triangles = std::make_unique<triangle_c[]>(n);
+    triangles = allocate_records<triangle_c>(n);
     // The lists are filled by each cull before anything reads them.
     front_list = std::make_unique_for_overwrite<triangle_c*[]>(n);
     back_list = std::make_unique_for_overwrite<triangle_c*[]>(n);
-    triangle_count = n;
 }
 
 void tri_mesh_c::remap_vertices(const uint32_t* new_index)

@@ -4,6 +4,8 @@
 
 #include "assets/element.h"
 
+#include <span>
+
 class tri_mesh_c : public element_c {
 public:
     using element_c::element_c;
@@ -22,11 +24,20 @@ public:
 
     // `n` zeroed triangles and room for both lists, in place of the old ones.
     void allocate_triangles(uint32_t n);
+    // The vertices of the corners the compactor kept, on `points`, and a triangle for each of
+    // `normals`, its face normal, on the vertices of its three corners, in place of the old ones.
+    // The compactor has had the three corners of every triangle in turn. Each record is written
+    // once, never zeroed first.
+    void take_triangles(vec3_c* points, const vertex_compactor_c& compactor, std::span<const vec3_c> normals);
 
-    std::unique_ptr<triangle_c[]> triangles;
+    record_array_t<triangle_c> triangles;
     uint32_t triangle_count = 0;
     std::unique_ptr<triangle_c*[]> front_list;
     uint32_t front_count = 0;
     std::unique_ptr<triangle_c*[]> back_list;
     uint32_t back_count = 0;
+
+private:
+    // Storage for `n` triangles, none made yet, and room for both lists, in place of the old ones.
+    void start_triangles(uint32_t n);
 };

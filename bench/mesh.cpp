@@ -1,6 +1,6 @@
 // Meshes at load time and per frame. Loading: an element of a grid mesh built as the importers build
 // one, face normals, corner normals smoothed through the point index and handed to the vertex
-// compactor as they are made, then the vertices, at 200,000 triangles against 50,000 (linear growth
+// compactor as they are made, then the vertices and the triangles, at 200,000 triangles against 50,000 (linear growth
 // gives a ratio of about 4, quadratic 16) and against 100,000 (about 2). The heap keeps freed memory
 // as in the player: a block of 32 MB or more would still come fresh from the system, every page of it
 // faulting in on each build. Per frame: lighting 100,000 smoothed vertices under 8 point lights,
@@ -45,9 +45,9 @@ struct grid_s {
             }
     }
 
-    // What an importer does for a smoothed surface: each triangle takes its face normal, each corner
-    // its normal through the point index, and the corners go to the compactor, which makes vertices of
-    // the distinct ones.
+    // What an importer does for a smoothed surface: each corner takes its normal through the point
+    // index and goes to the compactor, which keeps the distinct ones; then the element makes its
+    // vertices of those and its triangles of the face normals, each record written once.
     tri_mesh_c* build_element(const material_c& material) const
     {
         const uint32_t triangles = uint32_t(corners.size() / 3);
@@ -61,15 +61,12 @@ struct grid_s {
         const point_triangle_index_c index(corners, mesh->point_total);
         angle_smoother_c smoother(index, faces);
         auto* element = new tri_mesh_c("Surface", material);
-        element->allocate_triangles(triangles);
         vertex_compactor_c compactor = element->start_corners(uint32_t(corners.size()), mesh->point_total);
         const float threshold = std::cos(1.562069680534925f);
-        for (uint32_t t = 0; t < triangles; ++t) {
-            element->triangles[t].normal = faces[t];
+        for (uint32_t t = 0; t < triangles; ++t)
             for (uint32_t c = 3 * t; c < 3 * t + 3; ++c)
                 compactor.add({corners[c], 0.0f, 0.0f, normalize(smoother.smoothed_sum(corners[c], t, threshold))});
-        }
-        element->take_vertices(mesh->points.get(), compactor);
+        element->take_triangles(mesh->points.get(), compactor, faces);
         return element;
     }
 };

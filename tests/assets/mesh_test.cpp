@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -176,6 +178,62 @@ TEST(compaction, a_compactor_handed_more_corners_than_announced_keeps_the_same_v
     for (uint32_t i = 0; i < corners.size(); ++i) {
         ASSERT_EQ(compactor.vertex_of()[i], rank[first[i]]) << "corner " << i;
         EXPECT_EQ(compactor.kept()[rank[first[i]]].u, corners[i].u);
+    }
+}
+
+// A large mesh's records are written once, without zeroing first: every field must come out as it
+// did from zeroed records, on storage that last held other bytes (the sanitized build fills what it
+// hands out; the normal one hands back the blocks just freed).
+TEST(compaction, records_written_once_equal_those_of_zeroed_storage)
+{
+    mesh_c mesh("Cube");
+    cube_points(mesh);
+    const std::vector<uint32_t> points = cube_corners();
+    const std::vector<vec3_c> normals = face_normals_per_corner(mesh, points);
+    std::vector<corner_s> corners = plain_corners(points);
+    std::vector<vec3_c> faces;
+    for (size_t c = 0; c < corners.size(); ++c) {
+        corners[c].u = 0.25f * float(corners[c].point % 3);
+        corners[c].v = c % 2 ? 1.0f : -0.0f;
+        corners[c].normal = normals[c];
+        if (c % 3 == 0)
+            faces.push_back(normals[c] * 2.0f);  // not what the corners make of it: taken as given
+    }
+    tri_mesh_c zeroed("Zeroed");
+    zeroed.allocate_triangles(uint32_t(faces.size()));
+    for (uint32_t t = 0; t < faces.size(); ++t)
+        zeroed.triangles[t].normal = faces[t];
+    zeroed.compact_vertices(mesh.points.get(), corners);
+
+    for (const size_t bytes : {sizeof(vertex_c) * zeroed.vertex_count, sizeof(triangle_c) * faces.size()}) {
+        auto* dirty = static_cast<unsigned char*>(::operator new(bytes));
+        std::fill(dirty, dirty + bytes, 0xa5);
+        ::operator delete(dirty);
+    }
+    tri_mesh_c written("Written");
+    vertex_compactor_c compactor = written.start_corners(uint32_t(corners.size()), mesh.point_total);
+    for (const corner_s& corner : corners)
+        compactor.add(corner);
+    written.take_triangles(mesh.points.get(), compactor, faces);
+
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    ASSERT_EQ(written.vertex_count, zeroed.vertex_count);
+    for (uint32_t k = 0; k < written.vertex_count; ++k) {
+        SCOPED_TRACE(k);
+        const vertex_c &a = written.vertices[k], &b = zeroed.vertices[k];
+        EXPECT_EQ(a.point, b.point);
+        EXPECT_TRUE(same(a.u, b.u) && same(a.v, b.v) && same(a.normal, b.normal));
+        EXPECT_TRUE(same(a.shade, b.shade));
+        EXPECT_EQ(a.stamp, b.stamp);
+    }
+    ASSERT_EQ(written.triangle_count, zeroed.triangle_count);
+    for (uint32_t t = 0; t < written.triangle_count; ++t) {
+        SCOPED_TRACE(t);
+        const triangle_c &a = written.triangles[t], &b = zeroed.triangles[t];
+        EXPECT_TRUE(same(a.normal, b.normal));
+        EXPECT_TRUE(same(a.shade, b.shade));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(a.vertex[c] - written.vertices.get(), b.vertex[c] - zeroed.vertices.get());
     }
 }
 
