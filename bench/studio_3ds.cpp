@@ -4,6 +4,7 @@
 #include "assets/import_3ds.h"
 #include "assets/import_target.h"
 #include "bench/ratio_reporter.h"
+#include "bench/shared_test_data.h"
 #include "render/static_map.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -33,7 +34,7 @@ struct model_file_s {
 model_file_s largest_file()
 {
     model_file_s largest;
-    const fs::path folder = fs::path(KESTO_SHARED_TESTDATA) / "3ds";
+    const fs::path folder = shared_test_data_dir() / "3ds";
     if (!fs::is_directory(folder))
         return largest;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -90,7 +91,8 @@ int main(int argc, char** argv)
 {
     static const model_file_s file = largest_file();
     if (file.bytes.empty()) {
-        std::puts("../shared/testdata is absent: no 3D Studio file to import");
+        std::printf("skipped, shared test data absent: no 3D Studio file in %s\n",
+                    (shared_test_data_dir() / "3ds").string().c_str());
         return 0;
     }
     benchmark::RegisterBenchmark("import_3ds", import_3ds, &file)
