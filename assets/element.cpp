@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/module_tags.h"
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -23,11 +24,17 @@ void element_c::dump_info(std::ostream& out) const
 
 void element_c::allocate_vertices(uint32_t n)
 {
+    start_vertices(n);
+    std::uninitialized_value_construct_n(vertices.get(), n);
+    vertex_count = n;
+}
+
+void element_c::start_vertices(size_t n)
+{
     vertices.reset();
     vertex_count = 0;
     const error_c context(module_z3n, name.c_str(), error_oom_context);
-    vertices = make_records<vertex_c>(n);
-    vertex_count = n;
+    vertices = allocate_records<vertex_c>(n);
 }
 
 std::vector<corner_s> element_c::allocate_corners(uint32_t n) const
@@ -51,12 +58,7 @@ void element_c::take_vertices(vec3_c* points, const vertex_compactor_c& compacto
 void element_c::make_vertices(vec3_c* points, const vertex_compactor_c& compactor)
 {
     const std::span<const corner_s> kept = compactor.kept();
-    vertices.reset();
-    vertex_count = 0;
-    {
-        const error_c context(module_z3n, name.c_str(), error_oom_context);
-        vertices = allocate_records<vertex_c>(kept.size());
-    }
+    start_vertices(kept.size());
     // Not zeroed first: each vertex is made whole here, not yet lit nor stamped by any cull.
     vertex_c* const vertex = vertices.get();
     for (size_t k = 0; k < kept.size(); ++k) {

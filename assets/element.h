@@ -69,4 +69,8 @@ public:
 protected:
     // The first half of `take_vertices`: the vertices, each written once, in place of the old ones.
     void make_vertices(vec3_c* points, const vertex_compactor_c& compactor);
+
+private:
+    // Storage for `n` vertices, none made yet, in place of the old ones.
+    void start_vertices(size_t n);
 };

@@ -27,11 +27,3 @@ template <class T> record_array_t<T> allocate_records(size_t n)
 // A loop that writes records one after another fetches the record this many ahead: on storage that
 // has left the cache, its stores alone keep too few lines on their way to go as fast as the memory.
 inline constexpr size_t records_ahead = 256;
-
-// `n` records made with their defaults.
-template <class T> record_array_t<T> make_records(size_t n)
-{
-    record_array_t<T> records = allocate_records<T>(n);
-    std::uninitialized_value_construct_n(records.get(), n);
-    return records;
-}
