@@ -92,16 +92,18 @@ const char* script_c::read_command()
         };
         if (!window_source || at < window_source || at >= window_source + window_length)
             fill_from_here();
-        size_t from = static_cast<size_t>(at - window_source);
         // Most lines end within the 64 bytes from their start.
-        const uint64_t feeds = bits_from(window_masks, &byte_classes_s::feeds, from);
-        size_t feed = feeds
-                          ? from + static_cast<size_t>(std::countr_zero(feeds))
-                          : first_of(window_masks, &byte_classes_s::feeds, &byte_classes_s::feeds, from, window_length);
+        const auto feed_from = [this](size_t start) {
+            const uint64_t feeds = bits_from(window_masks, &byte_classes_s::feeds, start);
+            return feeds ? start + static_cast<size_t>(std::countr_zero(feeds))
+                         : first_of(window_masks, &byte_classes_s::feeds, &byte_classes_s::feeds, start, window_length);
+        };
+        size_t from = static_cast<size_t>(at - window_source);
+        size_t feed = feed_from(from);
         if (feed == window_length && from > 0 && window_source + window_length < file_end) {
             fill_from_here();
             from = 0;
-            feed = first_of(window_masks, &byte_classes_s::feeds, &byte_classes_s::feeds, 0, window_length);
+            feed = feed_from(0);
         }
         const bool has_feed = feed < window_length;
         const size_t length = feed - from;
